@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "console/Platform.h"
+
+namespace vrt {
+
+// Writes the prompt and "? ", then returns one field typed up to Enter:
+// blanks around it dropped, a double-quoted field without its quotes. A comma
+// outside quotes is refused with "Redo from start" and the prompt again.
+// With stayOnLine the cursor stays after the typed text, else a line break follows.
+std::string PromptedEntry(Console& console, std::string_view prompt, bool stayOnLine);
+// Returns everything typed up to Enter, unchanged.
+std::string PlainLineEntry(Console& console, bool stayOnLine);
+
+}  // namespace vrt

@@ -1,0 +1,42 @@
+// The entry point: the command line, the terminal, then the program.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/Program.h"
+#include "console/TerminalPlatform.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: vrt [--help | --version]\n"
+    "Keeps small two-dimensional databases in the current directory.\n"
+    "Run it without arguments in the folder that holds the databases.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vrt %s\n", VRT_VERSION);
+        return 0;
+    }
+    if (argc > 1) {
+        std::fprintf(stderr, "vrt: unexpected argument\n%s", Usage);
+        return 2;
+    }
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fputs("vrt: standard input and output must be a terminal\n", stderr);
+        return 1;
+    }
+    vrt::Platform platform = vrt::StartTerminal();
+    vrt::Console console{vrt::Screen{}, platform};
+    vrt::RunProgram(console);
+    vrt::StopTerminal();
+    return 0;
+}

@@ -1,0 +1,127 @@
+#include "app/Program.h"
+
+#include "app/MainMenu.h"
+#include "app/Placeholder.h"
+#include "console/Clock.h"
+#include "console/Failure.h"
+#include "console/Keyboard.h"
+#include "setup/SetupDatabase.h"
+#include "storage/ParameterFile.h"
+#include "storage/PointerFile.h"
+
+namespace vrt {
+
+namespace {
+
+void RunFirstSetup(Console& console, ProgramState& state) {
+    state.haveDatabase = 0;
+    ClosePageFile(state.pageFile);
+    SetupDatabase(console, state.haveDatabase, state.layout);
+    state.haveDatabase = 1;
+}
+
+// A parameter file that was refused: which file, what is wrong, then setup.
+void ShowRefusedScreen(Console& console, const ProgramState& state) {
+    Screen& screen = console.screen;
+    SetColour(screen, 15, 0);
+    ClearScreen(screen);
+    MoveCursor(screen, 1, 1);
+    WriteText(screen, "Cannot use ");
+    SetColour(screen, 10);
+    WriteText(screen, state.layout.parameterFileName);
+    SetColour(screen, 15);
+    WriteLine(screen, ": " + state.layoutProblem);
+    WriteLine(screen, "Press any key to go to SETUP/CHOOSE DATABASE");
+}
+
+enum class Next { Load, Menu, Exit };
+
+// One pass of the main loop from the menu to the screen chosen there.
+Next MenuAndDispatch(Console& console, ProgramState& state) {
+    ClosePageFile(state.pageFile);
+    state.menuChoice = MainMenu(console, state.layout.parameterFileName, state.haveDatabase);
+    SetColour(console.screen, 0, 0);
+    if (state.menuChoice == 4) return Next::Exit;
+    ClearScreen(console.screen);
+    const DatabaseLayout& layout = state.layout;
+    if (layout.pageFileName.empty()) {
+        if (state.layoutProblem.empty()) {
+            ShowNoDataScreen(console, state);
+        } else {
+            ShowRefusedScreen(console, state);
+        }
+        WaitForKey(console);
+        RunFirstSetup(console, state);
+        return Next::Load;
+    }
+    if (FileResult opened = OpenPageFile(state.pageFile, layout.pageFileName, layout.rowCount, layout.columnCount); !opened) {
+        ShowWriteFailure(console, layout.pageFileName, opened.error);
+    }
+    state.page = ZeroPage(layout.rowCount, layout.columnCount);
+    switch (state.menuChoice) {
+    case 1:
+        SetupDatabase(console, state.haveDatabase, state.layout);
+        return Next::Load;
+    case 3:
+        ShowPlaceholder(console, "table viewer");
+        return Next::Menu;
+    default:
+        ShowPlaceholder(console, "page editor");
+        return Next::Menu;
+    }
+}
+
+}  // namespace
+
+void StartUp(Console& console, ProgramState& state) {
+    state.loopsPerMs = CalibrateDelay(console);
+    CreatePointerFileIfMissing();
+    if (std::optional<std::string> name = ReadPointerFile()) {
+        state.haveDatabase = 1;
+        state.layout.parameterFileName = *name;
+    } else {
+        RunFirstSetup(console, state);
+    }
+}
+
+void LoadLayout(ProgramState& state) { state.layoutProblem = LoadParameterFile(state.layout); }
+
+void ShowNoDataScreen(Console& console, const ProgramState& state) {
+    Screen& screen = console.screen;
+    SetColour(screen, 15, 0);
+    ClearScreen(screen);
+    MoveCursor(screen, 1, 1);
+    WriteText(screen, "There is no data in ");
+    SetColour(screen, 10);
+    WriteLine(screen, state.layout.parameterFileName);
+    SetColour(screen, 15);
+    WriteLine(screen, "Press any key to go to SETUP/CHOOSE DATABASE");
+}
+
+void ExitSequence(Console& console) {
+    Screen& screen = console.screen;
+    MoveCursor(screen, ScreenRows, 1);
+    WriteText(screen, std::string(ScreenColumns, ' '));
+    for (int i = 0; i < 25; ++i) {
+        DelayMs(console, 15);
+        MoveCursor(screen, ScreenRows, 1);
+        WriteLine(screen);
+    }
+    SetColour(screen, 7, 0);
+    ClearScreen(screen);
+}
+
+void RunProgram(Console& console) {
+    ProgramState state;
+    StartUp(console, state);
+    for (;;) {
+        LoadLayout(state);
+        Next next = Next::Menu;
+        while (next == Next::Menu) next = MenuAndDispatch(console, state);
+        if (next == Next::Exit) break;
+    }
+    ClosePageFile(state.pageFile);
+    ExitSequence(console);
+}
+
+}  // namespace vrt

@@ -1,0 +1,39 @@
+#pragma once
+// The outside world as one plain record of operations: the keyboard, the
+// clock, the tone, the random generator and the presentation of the screen.
+// The terminal driver fills it for real use, the scripted platform for tests.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "console/Screen.h"
+
+namespace vrt {
+
+struct Platform {
+    // The next key value ("" when none, one byte, or 0 and a code letter).
+    // May wait a couple of milliseconds for input so that polling loops idle.
+    std::function<std::string()> pollKey;
+    std::function<void()> discardTypedAhead;
+    // Wall-clock seconds since local midnight, as finely as the system gives.
+    std::function<double()> secondsSinceMidnight;
+    // Milliseconds on a clock that never jumps.
+    std::function<double()> monotonicMs;
+    std::function<void(double ms)> sleepMs;
+    // The 50 Hz error tone, for about one clock tick.
+    std::function<void()> buzz;
+    // Reals in [0, 1), and a restart of their sequence from a seed.
+    std::function<double()> random;
+    std::function<void(std::uint32_t seed)> reseed;
+    // Shows the model; called before every wait, so it throttles itself.
+    std::function<void(const Screen&)> present;
+};
+
+// What every screen works on: the screen model and the outside world.
+struct Console {
+    Screen screen;
+    Platform& platform;
+};
+
+}  // namespace vrt

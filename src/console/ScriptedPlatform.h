@@ -1,0 +1,49 @@
+#pragma once
+// A platform for tests: keys typed at scripted times, a clock that moves by
+// itself (every poll, reading and sleep advances it), a tone that is counted,
+// and a run that ends cleanly, by ScriptEnded, once the script is used up.
+
+#include <deque>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "console/Platform.h"
+
+namespace vrt {
+
+struct ScriptEnded : std::runtime_error {
+    ScriptEnded() : std::runtime_error("the scripted keys are used up") {}
+};
+
+struct ScriptedKey {
+    double atMs;      // when the key is typed, on the scripted clock
+    std::string key;
+};
+
+struct Script {
+    std::deque<ScriptedKey> keys;
+    double nowMs = 0;              // the scripted monotonic clock
+    double midnightOffset = 36000; // seconds since midnight at nowMs = 0
+    double pollCostMs = 1;         // what one empty poll costs on the clock
+    double readCostMs = 0.01;      // what one clock reading costs
+    double idleAfterEndMs = 5000;  // how long screens may poll once the keys are used up
+    double lastTypedMs = 0;        // when the last key was scripted
+    int buzzes = 0;
+    int presents = 0;
+    int keysRead = 0;
+    int keysDiscarded = 0;
+    std::mt19937 generator{1};
+};
+
+// Queues keys, each gapMs after the one before (the first gapMs from the
+// last scripted key, or from now).
+void Type(Script& script, const std::string& key, double gapMs = 50);
+// Queues each byte of the text as a key.
+void TypeText(Script& script, const std::string& text, double gapMs = 50);
+// Moves the time of the next scripted key on by ms.
+void Pause(Script& script, double ms);
+
+Platform ScriptedPlatform(Script& script);
+
+}  // namespace vrt

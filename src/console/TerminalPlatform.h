@@ -1,0 +1,16 @@
+#pragma once
+// The real platform: the screen model presented in the terminal with
+// ncursesw, keys decoded into key values, the wall and monotonic clocks,
+// the tone, and a random generator.
+
+#include "console/Platform.h"
+
+namespace vrt {
+
+// Takes over the terminal (alternate screen, key decoding, colours, the
+// handlers that restore it on every way out) and returns the platform.
+Platform StartTerminal();
+// Presents the last frame and gives the terminal back as it was.
+void StopTerminal();
+
+}  // namespace vrt

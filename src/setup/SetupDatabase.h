@@ -1,0 +1,12 @@
+#pragma once
+#include "console/Platform.h"
+#include "storage/DatabaseLayout.h"
+
+namespace vrt {
+
+// The setup screen: choose another database, or create or overwrite one.
+// With haveDatabase 0 it goes straight to creating. On return the pointer
+// file and layout.parameterFileName name the database to load.
+void SetupDatabase(Console& console, int haveDatabase, DatabaseLayout& layout);
+
+}  // namespace vrt

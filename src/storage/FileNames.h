@@ -1,0 +1,20 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace vrt {
+
+constexpr const char* PointerFileName = "vRT.dbs";
+constexpr const char* PointerFileWriteName = "VRT.dbs";
+
+// Whether a name is a plain file name in the current directory: not empty,
+// no '/', no NUL byte, not "." or "..".
+bool IsPlainFileName(const std::string& name);
+// The name of an existing entry of the current directory that matches name
+// without regard to letter case (an exact match first); none when nothing does.
+std::optional<std::string> FindFileIgnoringCase(const std::string& name);
+// The name to open for name: the existing spelling if there is one, else name.
+std::string ResolveFileName(const std::string& name);
+std::string UpperCase(std::string text);
+
+}  // namespace vrt

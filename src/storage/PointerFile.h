@@ -1,0 +1,19 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "storage/FileResult.h"
+
+namespace vrt {
+
+// Creates the pointer file empty when no spelling of it exists.
+FileResult CreatePointerFileIfMissing();
+// The first line of the pointer file without its line end; none when the file
+// is missing, cannot be read or holds no byte, and none when the line names
+// anything but a plain file name (such a file counts as empty). An empty
+// first line reads as "".
+std::optional<std::string> ReadPointerFile();
+// Replaces the pointer file atomically with one line: name, CR LF.
+FileResult WritePointerFile(const std::string& name);
+
+}  // namespace vrt

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Checks for what the build and the tests need, and installs what is missing
+# from Debian's packages; without the rights to do so it names what to install.
+set -u
+
+missing=()
+need() {  # need <package> <test command...>
+    local package=$1; shift
+    "$@" >/dev/null 2>&1 || missing+=("$package")
+}
+has_header() { [ -e "/usr/include/$1" ]; }
+has_lib() { ldconfig -p 2>/dev/null | grep -q "$1" || ls /usr/lib/*/"$1"* >/dev/null 2>&1; }
+
+need g++ command -v g++
+need cmake command -v cmake
+need ninja-build command -v ninja
+need make command -v make
+need libncurses-dev has_header ncursesw/curses.h
+need libgtest-dev has_lib libgtest
+need libbenchmark-dev has_header benchmark/benchmark.h
+need tmux command -v tmux
+need ncurses-base test -e /usr/share/terminfo/x/xterm-256color -o -e /lib/terminfo/x/xterm-256color
+
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then apt=(apt-get); elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then apt=(sudo apt-get); else apt=(); fi
+if [ ${#apt[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${missing[@]}" >/dev/null 2>&1 ||
+        { DEBIAN_FRONTEND=noninteractive "${apt[@]}" update >/dev/null 2>&1 &&
+          DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${missing[@]}" >/dev/null 2>&1; } ||
+        { echo "vrt: could not install ${missing[*]}; install them with: apt-get install ${missing[*]}" >&2; exit 1; }
+    exit 0
+fi
+echo "vrt: missing packages; install them with: sudo apt-get install ${missing[*]}" >&2
+exit 1
