@@ -31,19 +31,17 @@ TEST_F(ClockFixture, TimeOfDayWrapsAtMidnight) {
     EXPECT_LT(TimeOfDay(console), 1.0f);
 }
 
-TEST_F(ClockFixture, WaitSecondsHoldsForTheTimeAcrossMidnight) {
-    for (double offset : {100.0, SecondsPerDay - 1.0}) {
-        script.midnightOffset = offset;
-        const double start = script.nowMs;
-        WaitSeconds(console, 2.0);
-        const double waited = script.nowMs - start;
-        if (offset < SecondsPerDay - 2) {
-            EXPECT_GE(waited, 1900.0);
-            EXPECT_LE(waited, 2100.0);
-        } else {
-            EXPECT_LT(waited, 1100.0) << "the wrap to 0 ends the wait, as on the old clock";
-        }
-    }
+TEST_F(ClockFixture, WaitSecondsHoldsForTwoSeconds) {
+    script.midnightOffset = 100.0;
+    WaitSeconds(console, 2.0);
+    EXPECT_GE(script.nowMs, 1900.0);
+    EXPECT_LE(script.nowMs, 2100.0);
+}
+
+TEST_F(ClockFixture, WaitSecondsEndsWhenTheClockWrapsAtMidnight) {
+    script.midnightOffset = SecondsPerDay - 1.0;
+    WaitSeconds(console, 2.0);
+    EXPECT_LT(script.nowMs, 1100.0) << "the jump back to 0 counts as time gone by";
 }
 
 TEST_F(ClockFixture, DelayMsSleepsOnTheMonotonicClock) {

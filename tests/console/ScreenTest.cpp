@@ -54,7 +54,9 @@ TEST(WriteText, LineFittingRule) {
         MoveCursor(screen, 1, c.column);
         WriteText(screen, std::string(c.length, 'x'));
         EXPECT_EQ(ReadScreenChar(screen, c.row, c.startColumn), 'x') << c.column << "+" << c.length;
-        if (c.startColumn > 1) EXPECT_EQ(ReadScreenChar(screen, c.row, c.startColumn - 1), ' ');
+        if (c.startColumn > 1) {
+            EXPECT_EQ(ReadScreenChar(screen, c.row, c.startColumn - 1), ' ');
+        }
     }
     Screen screen;
     MoveCursor(screen, 1, 1);
