@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Prints the figures: start-up against a minimal curses program, idle CPU,
+# memory, and the main menu's cost while it waits.
+set -u
+build=${1:-build-bench}
+here=$(dirname "$0")
+"$build/bench/terminal_bench" --benchmark_counters_tabular=true
+for script in "$here"/menu*.sh; do
+    [ -e "$script" ] && bash "$script" "$build"
+done
+exit 0
