@@ -1,0 +1,29 @@
+#include "info/InformationText.h"
+
+#include <gtest/gtest.h>
+
+namespace vrt {
+namespace {
+
+// Every line must fill the body exactly and hold only printable characters,
+// which also catches a backslash in a path read as an escape.
+TEST(InformationText, EveryLineFillsTheBodyWithPrintableCharacters) {
+    for (int line = 1; line <= InformationLineCount; ++line) {
+        const std::string_view text = InformationText[line - 1];
+        EXPECT_EQ(text.size(), static_cast<size_t>(InformationLineWidth)) << "line " << line << ": \"" << text << '"';
+        for (char c : text) EXPECT_TRUE(c >= 32 && c <= 126) << "line " << line << " holds byte " << int(c);
+    }
+}
+
+// The hint names the arrow keys by their code page glyphs, 24 and 25.
+TEST(InformationText, HintFillsTheBodyWithTheArrowGlyphs) {
+    ASSERT_EQ(InformationHint.size(), static_cast<size_t>(InformationLineWidth));
+    EXPECT_EQ(InformationHint[2], 24);
+    EXPECT_EQ(InformationHint[6], 25);
+    for (size_t i = 0; i < InformationHint.size(); ++i) {
+        if (i != 2 && i != 6) EXPECT_TRUE(InformationHint[i] >= 32 && InformationHint[i] <= 126) << "byte " << i;
+    }
+}
+
+}  // namespace
+}  // namespace vrt
