@@ -14,10 +14,13 @@ struct PageFile {
     long long recordLength = 0;
     int rowCount = 0;
     int columnCount = 0;
+    int writeError = 0;  // why the file is open for reading only, if it is
 };
 
 // Opens the file (found without regard to letter case), creating it empty
-// when missing.
+// when missing. A file that cannot be opened for writing is opened for
+// reading only, so its pages can still be shown: the result then says why,
+// and so does every write.
 FileResult OpenPageFile(PageFile& file, const std::string& name, int rowCount, int columnCount);
 void ClosePageFile(PageFile& file);
 bool IsOpen(const PageFile& file);

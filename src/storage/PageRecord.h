@@ -24,8 +24,12 @@ long long RecordLength(int rowCount, int columnCount);
 PageRecord ZeroPage(int rowCount, int columnCount);
 // A text stored into a field: cut to the width, or filled with blanks.
 std::string FitField(const std::string& text, int width);
-// The record's bytes, fields in order with no gaps, and back.
+// The record's bytes, fields in order with no gaps; name and department are
+// fitted to their widths.
 std::string EncodeRecord(const PageRecord& page);
+// Fills page from a record's bytes: its rows keep their number and widths
+// (shape it with ZeroPage first), name and department take their full
+// widths; bytes the record lacks read as 0.
 void DecodeRecord(const std::string& bytes, PageRecord& page);
 
 }  // namespace vrt

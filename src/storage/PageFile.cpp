@@ -1,0 +1,94 @@
+#include "storage/PageFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+
+#include "console/Numbers.h"
+#include "storage/FileNames.h"
+#include "storage/FileWrites.h"
+
+namespace vrt {
+
+namespace {
+
+// The byte where record n starts; none when n is not a record number or the
+// record's end would lie beyond the largest file offset.
+bool RecordOffset(const PageFile& file, long long n, long long& offset) {
+    if (n < 1 || file.recordLength < 1 || n > std::numeric_limits<off_t>::max() / file.recordLength) return false;
+    offset = (n - 1) * file.recordLength;
+    return true;
+}
+
+}  // namespace
+
+FileResult OpenPageFile(PageFile& file, const std::string& name, int rowCount, int columnCount) {
+    ClosePageFile(file);
+    file.fileName = name;
+    file.recordLength = RecordLength(rowCount, columnCount);
+    file.rowCount = rowCount;
+    file.columnCount = columnCount;
+    if (!IsPlainFileName(name)) return {EINVAL};
+    std::string path = ResolveFileName(name);
+    file.fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (file.fd >= 0) return {};
+    int error = errno;
+    if (error == EACCES || error == EROFS || error == EPERM) file.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file.fd >= 0) file.writeError = error;
+    return {error};
+}
+
+void ClosePageFile(PageFile& file) {
+    if (file.fd >= 0) close(file.fd);
+    file.fd = -1;
+    file.writeError = 0;
+}
+
+bool IsOpen(const PageFile& file) { return file.fd >= 0; }
+
+bool ReadRecord(PageFile& file, long long n, PageRecord& page) {
+    page = ZeroPage(file.rowCount, file.columnCount);
+    long long offset = 0;
+    if (file.fd < 0 || !RecordOffset(file, n, offset)) return false;
+    // What the file does not hold stays 0.
+    std::string bytes(static_cast<std::size_t>(file.recordLength), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t part = pread(file.fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
+        if (part < 0 && errno == EINTR) continue;
+        if (part <= 0) break;
+        got += static_cast<std::size_t>(part);
+    }
+    DecodeRecord(bytes, page);
+    return got == bytes.size();
+}
+
+FileResult WriteRecord(PageFile& file, long long n, const PageRecord& page) {
+    if (file.fd < 0) return {EBADF};
+    if (file.writeError != 0) return {file.writeError};
+    long long offset = 0;
+    if (!RecordOffset(file, n, offset)) return {n < 1 ? EINVAL : EFBIG};
+    std::string bytes = EncodeRecord(page);
+    // A page of another shape would shift every record after it.
+    if (static_cast<long long>(bytes.size()) != file.recordLength) return {EINVAL};
+    if (FileResult written = WriteAllAt(file.fd, bytes, offset); !written) return written;
+    if (fdatasync(file.fd) != 0) return {errno};
+    return {};
+}
+
+long long FileLength(const PageFile& file) {
+    struct stat status {};
+    if (file.fd < 0 || fstat(file.fd, &status) != 0) return 0;
+    return static_cast<long long>(status.st_size);
+}
+
+long long PageCount(long long fileLength, long long recordLength) {
+    if (fileLength <= 0 || recordLength <= 0) return 1;
+    long long pages = static_cast<long long>(RoundHalfEven(static_cast<double>(fileLength) / recordLength));
+    return pages < 1 ? 1 : pages;
+}
+
+}  // namespace vrt

@@ -1,0 +1,65 @@
+#include "storage/PointerFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "storage/FileNames.h"
+#include "storage/FileWrites.h"
+
+namespace vrt {
+
+namespace {
+
+// No file name is longer than this; a longer first line names no file.
+constexpr std::size_t LongestLine = 4096;
+
+// The file's bytes up to and with the first line feed, or as many as there
+// are when there is none (at most a little over the longest line); none when
+// the file cannot be read.
+std::optional<std::string> ReadUpToLineEnd(const std::string& fileName) {
+    int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    char buffer[512];
+    bool failed = false;
+    while (bytes.find('\n') == std::string::npos && bytes.size() <= LongestLine) {
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) failed = true;
+        if (got <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    if (failed) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+FileResult CreatePointerFileIfMissing() {
+    if (FindFileIgnoringCase(PointerFileName)) return {};
+    int fd = open(PointerFileName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return {errno == EEXIST ? 0 : errno};
+    close(fd);
+    return {};
+}
+
+std::optional<std::string> ReadPointerFile() {
+    std::optional<std::string> fileName = FindFileIgnoringCase(PointerFileName);
+    if (!fileName) return std::nullopt;
+    std::optional<std::string> bytes = ReadUpToLineEnd(*fileName);
+    if (!bytes || bytes->empty()) return std::nullopt;
+    std::string line = bytes->substr(0, bytes->find('\n'));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) return line;
+    if (line.size() > LongestLine || !IsPlainFileName(line)) return std::nullopt;
+    return line;
+}
+
+FileResult WritePointerFile(const std::string& name) {
+    return ReplaceFileAtomically(FindFileIgnoringCase(PointerFileName).value_or(PointerFileWriteName), name + "\r\n");
+}
+
+}  // namespace vrt
