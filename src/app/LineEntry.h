@@ -1,10 +1,14 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "console/Platform.h"
 
 namespace vrt {
+
+// The longest line either entry takes; a character typed beyond it buzzes.
+constexpr std::size_t LongestLine = 255;
 
 // Writes the prompt and "? ", then returns one field typed up to Enter:
 // blanks around it dropped, a double-quoted field without its quotes. A comma

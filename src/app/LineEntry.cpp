@@ -1,0 +1,123 @@
+#include "app/LineEntry.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/Keyboard.h"
+#include "console/Keys.h"
+
+namespace vrt {
+
+namespace {
+
+struct CellPosition {
+    int row;
+    int column;
+};
+
+// The line as typed so far and where each of its characters stands on the
+// screen, so that Backspace finds the last one across wrapped and scrolled rows.
+struct TypedLine {
+    std::string text;
+    std::vector<CellPosition> cells;
+};
+
+bool IsTypedCharacter(const std::string& key) {
+    if (key.size() != 1) return false;
+    const unsigned char code = static_cast<unsigned char>(key[0]);
+    return code >= 32 && code != 127;
+}
+
+// Writes one typed character at the cursor with the console's wrapping and
+// scrolling, and keeps the recorded positions in step with a scroll.
+void EchoCharacter(Screen& screen, TypedLine& line, char c) {
+    const bool scrolls = screen.cursorColumn > ScreenColumns && screen.cursorRow >= ScrollingRows;
+    WriteText(screen, std::string(1, c));
+    if (scrolls) {
+        for (CellPosition& cell : line.cells) {
+            if (cell.row <= ScrollingRows) --cell.row;
+        }
+    }
+    line.text += c;
+    line.cells.push_back({screen.cursorRow, screen.cursorColumn - 1});
+}
+
+// Blanks the last typed character in the current colours and puts the cursor
+// where it stood, so the next character takes its place.
+void EraseLastCharacter(Screen& screen, TypedLine& line) {
+    const CellPosition cell = line.cells.back();
+    line.cells.pop_back();
+    line.text.pop_back();
+    MoveCursor(screen, cell.row, cell.column);
+    WriteText(screen, " ");
+    MoveCursor(screen, cell.row, cell.column);
+}
+
+// Reads keys until Enter and returns the line. Enter ends it; Backspace takes
+// back the last character; a character beyond the longest line buzzes and is
+// dropped; Tab, Esc, other control bytes and extended keys are ignored.
+std::string ReadTypedLine(Console& console) {
+    Screen& screen = console.screen;
+    TypedLine line;
+    for (;;) {
+        const std::string key = PollKey(console);
+        if (key.empty()) continue;
+        if (key == KeyEnter) return line.text;
+        if (key == KeyBackspace) {
+            if (!line.text.empty()) EraseLastCharacter(screen, line);
+        } else if (IsTypedCharacter(key)) {
+            if (line.text.size() < LongestLine) {
+                EchoCharacter(screen, line, key[0]);
+            } else {
+                ErrorBuzz(console);
+            }
+        }
+    }
+}
+
+constexpr std::string_view Blanks = " ";
+
+// The one field of a prompted entry, or nothing when a comma stands outside
+// quotes. A field that opens with a quote runs to the closing quote (or the
+// end); what follows the closing quote is dropped unless it holds a comma.
+std::optional<std::string> PromptedField(const std::string& typed) {
+    const size_t first = typed.find_first_not_of(Blanks);
+    if (first == std::string::npos) return std::string();
+    if (typed[first] == '"') {
+        const size_t closing = typed.find('"', first + 1);
+        if (closing == std::string::npos) return typed.substr(first + 1);
+        if (typed.find(',', closing + 1) != std::string::npos) return std::nullopt;
+        return typed.substr(first + 1, closing - first - 1);
+    }
+    if (typed.find(',') != std::string::npos) return std::nullopt;
+    const size_t last = typed.find_last_not_of(Blanks);
+    return typed.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::string PromptedEntry(Console& console, std::string_view prompt, bool stayOnLine) {
+    Screen& screen = console.screen;
+    WriteText(screen, prompt);
+    WriteText(screen, "? ");
+    for (;;) {
+        const std::optional<std::string> field = PromptedField(ReadTypedLine(console));
+        if (field) {
+            if (!stayOnLine) WriteLine(screen);
+            return *field;
+        }
+        WriteLine(screen);
+        WriteLine(screen, "Redo from start");
+        WriteText(screen, prompt);
+        WriteText(screen, "? ");
+    }
+}
+
+std::string PlainLineEntry(Console& console, bool stayOnLine) {
+    std::string typed = ReadTypedLine(console);
+    if (!stayOnLine) WriteLine(console.screen);
+    return typed;
+}
+
+}  // namespace vrt

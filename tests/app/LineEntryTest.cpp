@@ -1,0 +1,240 @@
+#include "app/LineEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/Keys.h"
+#include "console/ScriptedPlatform.h"
+
+namespace vrt {
+namespace {
+
+// One console on a scripted keyboard; fresh for every case of a table.
+struct EntryRun {
+    Script script;
+    Platform platform = ScriptedPlatform(script);
+    Console console{Screen{}, platform};
+
+    // Keys typed one after another, then Enter.
+    void TypeLine(const std::vector<std::string>& keys) {
+        for (const std::string& key : keys) Type(script, key);
+        Type(script, KeyEnter);
+    }
+    void TypeLine(const std::string& text) {
+        TypeText(script, text);
+        Type(script, KeyEnter);
+    }
+    void At(int row, int column) { MoveCursor(console.screen, row, column); }
+    // The row's text without the blanks at its end.
+    std::string Row(int row) const {
+        std::string text = ScreenRowText(console.screen, row);
+        return text.erase(text.find_last_not_of(' ') + 1);
+    }
+};
+
+// ---- prompted entry: one field ----
+
+TEST(LineEntry, PromptedEntryTakesOneField) {
+    const struct {
+        std::string typed;
+        std::string field;
+    } cases[] = {
+        {"abc", "abc"},
+        {"  abc  ", "abc"},
+        {"a b", "a b"},
+        {"", ""},
+        {"    ", ""},
+        {"\"a,b\"", "a,b"},
+        {"  \"  a b  \"  ", "  a b  "},
+        {"\"\"", ""},
+        {"a\"b", "a\"b"},  // a quote inside an unquoted field is kept
+        {"\"open, to the end", "open, to the end"},
+        {"\"ab\"cd", "ab"},  // text after the closing quote is dropped
+    };
+    for (const auto& c : cases) {
+        EntryRun run;
+        run.TypeLine(c.typed);
+        run.At(3, 1);
+        EXPECT_EQ(PromptedEntry(run.console, "Name", false), c.field) << "typed [" << c.typed << "]";
+        EXPECT_EQ(ScreenRowText(run.console.screen, 3).substr(0, 6 + c.typed.size()), "Name? " + c.typed)
+            << "typed [" << c.typed << "] is echoed as typed";
+        EXPECT_EQ(run.script.buzzes, 0);
+    }
+}
+
+TEST(LineEntry, CommaOutsideQuotesIsRefusedAndThePromptComesAgain) {
+    for (const std::string refused : {"a,b", " a , b ", ",", "\"a\",b"}) {
+        EntryRun run;
+        run.TypeLine(refused);
+        run.TypeLine("\"a,b\"");
+        run.At(5, 1);
+        EXPECT_EQ(PromptedEntry(run.console, "Name", false), "a,b") << "first typed [" << refused << "]";
+        EXPECT_EQ(ScreenRowText(run.console.screen, 5).substr(0, 6 + refused.size()), "Name? " + refused);
+        EXPECT_EQ(run.Row(6), "Redo from start");
+        EXPECT_EQ(run.Row(7), "Name? \"a,b\"");
+        EXPECT_EQ(run.console.screen.cursorRow, 8);
+        EXPECT_EQ(run.console.screen.cursorColumn, 1);
+    }
+}
+
+TEST(LineEntry, RedoFromStartAtTheBottomScrollsLikeAnyLine) {
+    EntryRun run;
+    run.At(24, 1);
+    run.TypeLine("a,b");
+    run.TypeLine("c");
+    EXPECT_EQ(PromptedEntry(run.console, "Name", true), "c");
+    EXPECT_EQ(run.Row(22), "Name? a,b");
+    EXPECT_EQ(run.Row(23), "Redo from start");
+    EXPECT_EQ(run.Row(24), "Name? c");
+    EXPECT_EQ(run.Row(25), "");
+}
+
+TEST(LineEntry, PromptFollowsTheLineFittingRule) {
+    EntryRun run;
+    run.At(2, 70);
+    run.TypeLine("x");
+    EXPECT_EQ(PromptedEntry(run.console, "A long question", true), "x");
+    EXPECT_EQ(run.Row(2), "");
+    EXPECT_EQ(run.Row(3), "A long question? x");
+}
+
+// ---- where the cursor ends ----
+
+TEST(LineEntry, StayOnLineDecidesWhereTheCursorEnds) {
+    const struct {
+        bool prompted;
+        bool stayOnLine;
+        int row;
+        int column;
+    } cases[] = {
+        {true, true, 5, 6},  // "N? ab" ends in column 5
+        {true, false, 6, 1},
+        {false, true, 5, 3},
+        {false, false, 6, 1},
+    };
+    for (const auto& c : cases) {
+        EntryRun run;
+        run.TypeLine("ab");
+        run.At(5, 1);
+        const std::string typed =
+            c.prompted ? PromptedEntry(run.console, "N", c.stayOnLine) : PlainLineEntry(run.console, c.stayOnLine);
+        EXPECT_EQ(typed, "ab");
+        EXPECT_EQ(run.console.screen.cursorRow, c.row) << "prompted " << c.prompted << " stayOnLine " << c.stayOnLine;
+        EXPECT_EQ(run.console.screen.cursorColumn, c.column)
+            << "prompted " << c.prompted << " stayOnLine " << c.stayOnLine;
+    }
+}
+
+TEST(LineEntry, LineBreakAfterEntryOnTheLastScrollingRowScrolls) {
+    EntryRun run;
+    run.At(24, 1);
+    run.TypeLine("ab");
+    EXPECT_EQ(PlainLineEntry(run.console, false), "ab");
+    EXPECT_EQ(run.Row(23), "ab");
+    EXPECT_EQ(run.Row(24), "");
+    EXPECT_EQ(run.console.screen.cursorRow, 24);
+    EXPECT_EQ(run.console.screen.cursorColumn, 1);
+}
+
+// ---- plain line entry ----
+
+TEST(LineEntry, PlainLineEntryKeepsEverythingTyped) {
+    for (const std::string typed : {" a, \"b\" ", "", "  ", "\"x,y\""}) {
+        EntryRun run;
+        run.TypeLine(typed);
+        EXPECT_EQ(PlainLineEntry(run.console, true), typed);
+        EXPECT_EQ(ScreenRowText(run.console.screen, 1).substr(0, typed.size()), typed);
+    }
+}
+
+TEST(LineEntry, EchoIsInTheCurrentColours) {
+    EntryRun run;
+    SetColour(run.console.screen, 14, 1);
+    run.At(4, 10);
+    run.TypeLine({"a", "b", KeyBackspace});
+    EXPECT_EQ(PlainLineEntry(run.console, true), "a");
+    EXPECT_EQ(ReadScreenColour(run.console.screen, 4, 10), 0x1E);
+    EXPECT_EQ(ReadScreenChar(run.console.screen, 4, 11), ' ');
+    EXPECT_EQ(ReadScreenColour(run.console.screen, 4, 11), 0x1E) << "the erased cell is blank in the current colours";
+}
+
+// ---- editing keys ----
+
+TEST(LineEntry, BackspaceTakesBackTheLastCharacter) {
+    EntryRun run;
+    run.TypeLine({"a", "b", "c", KeyBackspace, "d"});
+    EXPECT_EQ(PlainLineEntry(run.console, true), "abd");
+    EXPECT_EQ(run.Row(1), "abd");
+    EXPECT_EQ(run.console.screen.cursorColumn, 4);
+}
+
+TEST(LineEntry, BackspaceNeverErasesMoreThanWasTyped) {
+    EntryRun run;
+    run.At(2, 1);
+    run.TypeLine({KeyBackspace, "x", KeyBackspace, KeyBackspace, KeyBackspace, "y"});
+    EXPECT_EQ(PromptedEntry(run.console, "Q", true), "y");
+    EXPECT_EQ(run.Row(2), "Q? y") << "the prompt stays";
+}
+
+// Typing two characters past the end of a row, taking three back and typing
+// one more: the characters stand wherever wrapping and scrolling put them,
+// and Backspace follows them there.
+TEST(LineEntry, BackspaceFollowsTheLineAcrossWrappedAndScrolledRows) {
+    const struct {
+        const char* name;
+        int row;
+        int column;       // where typing starts; "ab" or "abc" then fill the row
+        std::string typed;
+        int lineRow;      // the row that holds the line once typing is done
+        int wrapRow;      // the row that held "de" for a while
+    } cases[] = {
+        {"wrap", 3, 78, "abc", 3, 4},
+        {"scroll on row 24", 24, 79, "ab", 23, 24},
+        {"row 25 stays while rows 1 to 24 scroll", 25, 79, "ab", 25, 24},
+    };
+    for (const auto& c : cases) {
+        EntryRun run;
+        run.At(c.row, c.column);
+        run.TypeLine(c.typed + "de");
+        run.script.keys.pop_back();  // Enter comes after the corrections
+        for (int i = 0; i < 3; ++i) Type(run.script, KeyBackspace);
+        run.TypeLine("Z");
+        const std::string kept = c.typed.substr(0, c.typed.size() - 1);
+        EXPECT_EQ(PlainLineEntry(run.console, true), kept + "Z") << c.name;
+        EXPECT_EQ(ScreenRowText(run.console.screen, c.lineRow).substr(c.column - 1), kept + "Z") << c.name;
+        EXPECT_EQ(run.Row(c.wrapRow), "") << c.name;
+        EXPECT_EQ(run.console.screen.cursorColumn, 81) << c.name << ": waiting after column 80";
+    }
+}
+
+TEST(LineEntry, OtherKeysAreIgnored) {
+    EntryRun run;
+    run.TypeLine({"a", KeyLeft, KeyF1, KeyDelete, KeyEsc, KeyTab, "\x01", "\x7f", "b"});
+    EXPECT_EQ(PlainLineEntry(run.console, true), "ab");
+    EXPECT_EQ(run.Row(1), "ab");
+    EXPECT_EQ(run.script.buzzes, 0);
+}
+
+TEST(LineEntry, CodePageCharactersAreTyped) {
+    EntryRun run;
+    run.TypeLine(std::vector<std::string>{"\x81", "\xE1"});
+    EXPECT_EQ(PlainLineEntry(run.console, true), "\x81\xE1");
+    EXPECT_EQ(ReadScreenChar(run.console.screen, 1, 1), 0x81);
+}
+
+TEST(LineEntry, CharactersBeyondTheLongestLineBuzzAndAreDropped) {
+    EntryRun run;
+    TypeText(run.script, std::string(LongestLine, 'x') + "yz", 5);
+    Type(run.script, KeyBackspace, 5);
+    run.TypeLine("w");
+    EXPECT_EQ(PlainLineEntry(run.console, true), std::string(LongestLine - 1, 'x') + "w");
+    EXPECT_EQ(run.script.buzzes, 2);
+    // 255 characters from row 1 fill three rows and 15 cells of a fourth.
+    EXPECT_EQ(run.Row(4), std::string(14, 'x') + "w");
+    EXPECT_EQ(run.Row(5), "");
+}
+
+}  // namespace
+}  // namespace vrt
