@@ -1,0 +1,231 @@
+#include "storage/ParameterFile.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "TempDirectory.h"
+
+namespace vrt {
+namespace {
+
+using namespace std::string_literals;
+
+DatabaseLayout WorkedExample() {
+    DatabaseLayout layout;
+    layout.parameterFileName = "NAME.VRT";
+    layout.pageFileName = "NAME.@#@";
+    layout.rowCount = 2;
+    layout.rowTitleWidth = 13;
+    layout.columnCount = 3;
+    layout.columnWidth = 8;
+    layout.rowTitles = {"A", "B"};
+    layout.columnTitles = {"x", "y", "z"};
+    return layout;
+}
+
+void ExpectSameLayout(const DatabaseLayout& actual, const DatabaseLayout& expected) {
+    EXPECT_EQ(actual.parameterFileName, expected.parameterFileName);
+    EXPECT_EQ(actual.pageFileName, expected.pageFileName);
+    EXPECT_EQ(actual.rowCount, expected.rowCount);
+    EXPECT_EQ(actual.rowTitleWidth, expected.rowTitleWidth);
+    EXPECT_EQ(actual.columnCount, expected.columnCount);
+    EXPECT_EQ(actual.columnWidth, expected.columnWidth);
+    EXPECT_EQ(actual.rowTitles, expected.rowTitles);
+    EXPECT_EQ(actual.columnTitles, expected.columnTitles);
+}
+
+TEST(EncodeParameterFile, WritesTheWorkedExampleByteForByte) {
+    EXPECT_EQ(EncodeParameterFile(WorkedExample()),
+              "NAME.@#@\r\n 2 \r\n 13 \r\n 3 \r\n 8 \r\nA\r\nB\r\nx\r\ny\r\nz\r\n");
+}
+
+TEST(EncodeParameterFile, WritesSevenLinesForOneRowAndOneColumn) {
+    DatabaseLayout layout{"ONE.VRT", "ONE.@#@", 1, 7, 1, 5, {"Row"}, {"Col"}};
+    EXPECT_EQ(EncodeParameterFile(layout), "ONE.@#@\r\n 1 \r\n 7 \r\n 1 \r\n 5 \r\nRow\r\nCol\r\n");
+}
+
+using ParameterFileTest = TempDirectoryTest;
+
+// Loads content as NAME.VRT into layout, which holds what an earlier load left.
+std::string Load(const std::string& content, DatabaseLayout& layout) {
+    WriteBytes("NAME.VRT", content);
+    layout.parameterFileName = "NAME.VRT";
+    return LoadParameterFile(layout);
+}
+
+TEST_F(ParameterFileTest, ReadsBackWhatWasWritten) {
+    DatabaseLayout written = WorkedExample();
+    written.rowTitles = {"Sales, North", "\"Quoted\" row"};
+    written.columnTitles = {"a,b", "'c'", ""};
+    ASSERT_TRUE(WriteParameterFile(written));
+    EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"NAME.VRT"});
+    DatabaseLayout read;
+    read.parameterFileName = "NAME.VRT";
+    EXPECT_EQ(LoadParameterFile(read), "");
+    ExpectSameLayout(read, written);
+}
+
+TEST_F(ParameterFileTest, ReadsLinesEndedByLineFeedAloneAndALastLineWithoutEnd) {
+    DatabaseLayout layout;
+    EXPECT_EQ(Load("NAME.@#@\n2\n\t13  \n 3 \r\n+8\nA, \"one\"\nB\nx\ny\nz", layout), "");
+    DatabaseLayout expected = WorkedExample();
+    expected.rowTitles = {"A, \"one\"", "B"};
+    ExpectSameLayout(layout, expected);
+}
+
+TEST_F(ParameterFileTest, KeepsTitleBytesOtherThanTheLineEnd) {
+    DatabaseLayout layout;
+    EXPECT_EQ(Load("P.@#@\r\n 1 \r\n 9 \r\n 1 \r\n 9 \r\n\x82\tcr\rin\0x\r\n \r\n"s, layout), "");
+    EXPECT_EQ(layout.rowTitles, std::vector<std::string>{"\x82\tcr\rin\0x"s});
+    EXPECT_EQ(layout.columnTitles, std::vector<std::string>{" "});
+}
+
+TEST_F(ParameterFileTest, MissingLinesLeaveTheirItemsAsTheyWere) {
+    DatabaseLayout layout = WorkedExample();
+    layout.rowTitleWidth = 9;
+    EXPECT_EQ(Load("OTHER.@#@\r\n 3 \r\n", layout), "");
+    EXPECT_EQ(layout.pageFileName, "OTHER.@#@");
+    EXPECT_EQ(layout.rowCount, 3);
+    EXPECT_EQ(layout.rowTitleWidth, 9);
+    EXPECT_EQ(layout.columnCount, 3);
+    EXPECT_EQ(layout.columnWidth, 8);
+    // The lists are made anew with the counts, so old titles do not linger.
+    EXPECT_EQ(layout.rowTitles, std::vector<std::string>(3));
+    EXPECT_EQ(layout.columnTitles, std::vector<std::string>(3));
+
+    EXPECT_EQ(Load("OTHER.@#@\r\n 2 \r\n 10 \r\n 2 \r\n 5 \r\nOnly\r\n", layout), "");
+    EXPECT_EQ(layout.rowTitles, (std::vector<std::string>{"Only", ""}));
+    EXPECT_EQ(layout.columnTitles, std::vector<std::string>(2));
+}
+
+TEST_F(ParameterFileTest, ALineThatIsNotANumberKeepsThePreviousValue) {
+    DatabaseLayout layout = WorkedExample();
+    EXPECT_EQ(Load("NAME.@#@\r\n 2 \r\n12abc\r\n 5 x\r\n\r\nA\r\nB\r\nx\r\ny\r\nz\r\n", layout), "");
+    ExpectSameLayout(layout, WorkedExample());
+}
+
+TEST_F(ParameterFileTest, AnEmptyFirstLineLeavesNoPageFileToUse) {
+    DatabaseLayout layout;
+    EXPECT_EQ(Load("\r\n 99 \r\n", layout), "");
+    EXPECT_EQ(layout.pageFileName, "");
+    EXPECT_EQ(layout.rowCount, 99);
+    EXPECT_EQ(layout.rowTitles.size(), static_cast<std::size_t>(MaxRows));
+}
+
+TEST_F(ParameterFileTest, RefusesLayoutsThatCannotBeShown) {
+    struct Case {
+        std::string numbers;  // rowCount, rowTitleWidth, columnCount, columnWidth
+        std::string pageFileName;
+        std::string mentioned;  // a figure the reason names
+    };
+    const Case cases[] = {
+        {" 18 \r\n 13 \r\n 3 \r\n 8 \r\n", "NAME.@#@", "18"},
+        {" 0 \r\n 13 \r\n 3 \r\n 8 \r\n", "NAME.@#@", "0"},
+        {" -1 \r\n 13 \r\n 3 \r\n 8 \r\n", "NAME.@#@", "-1"},
+        {" 2 \r\n 13 \r\n 101 \r\n 8 \r\n", "NAME.@#@", "101"},
+        {" 2 \r\n 13 \r\n 0 \r\n 8 \r\n", "NAME.@#@", "0"},
+        {" 2 \r\n 0 \r\n 3 \r\n 8 \r\n", "NAME.@#@", "0"},
+        {" 2 \r\n 13 \r\n 3 \r\n -4 \r\n", "NAME.@#@", "-4"},
+        {" 2 \r\n 40 \r\n 3 \r\n 41 \r\n", "NAME.@#@", "wider"},
+        {" 2 \r\n 2147483647 \r\n 3 \r\n 2147483647 \r\n", "NAME.@#@", "wider"},
+        {" 2 \r\n 13 \r\n -2147483648 \r\n 8 \r\n", "NAME.@#@", "-2147483648"},
+        {" 2 \r\n -2147483648 \r\n 3 \r\n 8 \r\n", "NAME.@#@", "-2147483648"},
+        {" 2 \r\n 13 \r\n 3 \r\n 8 \r\n", "../x", "page file"},
+        {" 2 \r\n 13 \r\n 3 \r\n 8 \r\n", "sub/NAME.@#@", "page file"},
+        {" 2 \r\n 13 \r\n 3 \r\n 8 \r\n", "..", "page file"},
+        {" 2 \r\n 13 \r\n 3 \r\n 8 \r\n", "A\0B"s, "page file"},
+        {"rows\r\n 13 \r\n 3 \r\n 8 \r\n", "NAME.@#@", "0"},  // rowCount stays 0
+    };
+    for (const Case& c : cases) {
+        DatabaseLayout layout;
+        std::string reason = Load(c.pageFileName + "\r\n" + c.numbers, layout);
+        SCOPED_TRACE(c.pageFileName + "\r\n" + c.numbers);
+        EXPECT_NE(reason.find(c.mentioned), std::string::npos) << reason;
+        EXPECT_LE(("Cannot use ABCDEFGH.VRT: " + reason).size(), 80u) << reason;
+        EXPECT_EQ(layout.pageFileName, "");
+        EXPECT_EQ(layout.parameterFileName, "NAME.VRT");
+    }
+}
+
+TEST_F(ParameterFileTest, AcceptsTheLimitsOfEveryNumber) {
+    const std::string cases[] = {
+        " 17 \r\n 4 \r\n 1 \r\n 1 \r\n",
+        " 1 \r\n 40 \r\n 100 \r\n 40 \r\n",
+        " 1 \r\n 1 \r\n 1 \r\n 79 \r\n",
+    };
+    for (const std::string& numbers : cases) {
+        DatabaseLayout layout;
+        EXPECT_EQ(Load("NAME.@#@\r\n" + numbers, layout), "") << numbers;
+        EXPECT_EQ(layout.pageFileName, "NAME.@#@") << numbers;
+    }
+}
+
+TEST_F(ParameterFileTest, AFileThatCannotBeOpenedChangesNothingButTheTitleLists) {
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    WriteBytes("sub/NAME.VRT", "SUB.@#@\r\n 1 \r\n 5 \r\n 1 \r\n 5 \r\n");
+    for (const std::string& parameterFileName : {"MISSING.VRT"s, ""s, "sub/NAME.VRT"s}) {
+        SCOPED_TRACE(parameterFileName);
+        DatabaseLayout layout = WorkedExample();
+        layout.parameterFileName = parameterFileName;
+        EXPECT_EQ(LoadParameterFile(layout), "");
+        DatabaseLayout expected = WorkedExample();
+        expected.parameterFileName = parameterFileName;
+        expected.rowTitles = {"", ""};
+        expected.columnTitles = {"", "", ""};
+        ExpectSameLayout(layout, expected);
+    }
+}
+
+TEST_F(ParameterFileTest, GarbageCountsCannotMakeHugeTitleLists) {
+    DatabaseLayout layout;
+    layout.parameterFileName = "MISSING.VRT";
+    layout.rowCount = 30000;
+    layout.columnCount = -5;
+    EXPECT_EQ(LoadParameterFile(layout), "");
+    EXPECT_EQ(layout.rowTitles.size(), static_cast<std::size_t>(MaxRows));
+    EXPECT_EQ(layout.columnTitles.size(), 0u);
+
+    EXPECT_NE(Load("NAME.@#@\r\n 32000 \r\n 13 \r\n 2000000000 \r\n 8 \r\n", layout), "");
+    EXPECT_EQ(layout.rowTitles.size(), static_cast<std::size_t>(MaxRows));
+    EXPECT_EQ(layout.columnTitles.size(), static_cast<std::size_t>(MaxColumns));
+}
+
+TEST_F(ParameterFileTest, FindsTheFileWhateverTheCaseOfItsName) {
+    WriteBytes("name.vrt", EncodeParameterFile(WorkedExample()));
+    DatabaseLayout layout;
+    layout.parameterFileName = "NAME.VRT";
+    EXPECT_EQ(LoadParameterFile(layout), "");
+    ExpectSameLayout(layout, WorkedExample());
+}
+
+TEST_F(ParameterFileTest, WritingReplacesTheExistingSpellingWithNothingLeftOver) {
+    WriteBytes("name.vrt", std::string(1000, 'x'));
+    ASSERT_TRUE(WriteParameterFile(WorkedExample()));
+    EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"name.vrt"});
+    EXPECT_EQ(ReadBytes("name.vrt"), EncodeParameterFile(WorkedExample()));
+}
+
+TEST_F(ParameterFileTest, AWriteThatFailsReportsTheErrorAndLeavesNoTemporaryFile) {
+    ASSERT_EQ(mkdir("NAME.VRT", 0755), 0);
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    DatabaseLayout layout = WorkedExample();
+    EXPECT_EQ(WriteParameterFile(layout).error, EISDIR);
+    layout.parameterFileName = "sub/NAME.VRT";
+    EXPECT_EQ(WriteParameterFile(layout).error, EINVAL);
+    EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"NAME.VRT", "sub"}));
+    EXPECT_TRUE(std::filesystem::is_empty("sub"));
+}
+
+TEST_F(ParameterFileTest, AWriteIntoAReadOnlyDirectoryKeepsTheOldFile) {
+    if (!PermissionsEnforced()) GTEST_SKIP() << "file permissions are not enforced for this user";
+    WriteBytes("NAME.VRT", "old");
+    ASSERT_EQ(chmod(".", 0555), 0);
+    FileResult result = WriteParameterFile(WorkedExample());
+    chmod(".", 0755);
+    EXPECT_EQ(result.error, EACCES);
+    EXPECT_EQ(ReadBytes("NAME.VRT"), "old");
+}
+
+}  // namespace
+}  // namespace vrt

@@ -1,0 +1,60 @@
+#include "TempDirectory.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace vrt {
+
+void TempDirectoryTest::SetUp() {
+    char previous[PATH_MAX];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    previousDirectory = previous;
+    std::string pattern = (std::filesystem::temp_directory_path() / "vrt-storage-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory = pattern;
+    ASSERT_EQ(chdir(directory.c_str()), 0);
+}
+
+void TempDirectoryTest::TearDown() {
+    ASSERT_EQ(chdir(previousDirectory.c_str()), 0);
+    // A test may have taken away the permissions that removing needs.
+    std::filesystem::permissions(directory, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    std::filesystem::remove_all(directory);
+}
+
+void WriteBytes(const std::string& name, const std::string& bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << name;
+}
+
+std::string ReadBytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> DirectoryNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool PermissionsEnforced() {
+    const char* probe = "permission-probe";
+    WriteBytes(probe, "");
+    chmod(probe, 0444);
+    int fd = open(probe, O_WRONLY);
+    if (fd >= 0) close(fd);
+    unlink(probe);
+    return fd < 0;
+}
+
+}  // namespace vrt

@@ -1,0 +1,28 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vrt {
+
+// Runs each test in a fresh empty directory of its own, removed afterwards.
+class TempDirectoryTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::string previousDirectory;
+    std::string directory;
+};
+
+void WriteBytes(const std::string& name, const std::string& bytes);
+std::string ReadBytes(const std::string& name);
+// The names in the current directory, sorted, without "." and "..".
+std::vector<std::string> DirectoryNames();
+// Whether a file without write permission refuses to be opened for writing;
+// not so for root, which ignores permissions.
+bool PermissionsEnforced();
+
+}  // namespace vrt
