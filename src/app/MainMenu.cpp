@@ -1,20 +1,117 @@
 #include "app/MainMenu.h"
 
-#include "app/Placeholder.h"
+#include <cstdint>
+
+#include "app/MenuDecoration.h"
+#include "console/Clock.h"
 #include "console/Keyboard.h"
+#include "console/Keys.h"
+#include "console/Numbers.h"
+#include "info/InformationWindow.h"
 
 namespace vrt {
 
-// Placeholder until the real menu is built: a bare list of the choices.
-int MainMenu(Console& console, const std::string& parameterFileName, int) {
-    Screen& screen = console.screen;
-    ClearScreen(screen);
+namespace {
+
+constexpr const char* Title = "VRT.EXE: ORN 2-DIMENSIONAL DATABASES";
+constexpr const char* Notice = "Marks on a grid, per page";  // 25 characters, centred under the title
+constexpr const char* Prompt = "> Press a number";
+
+constexpr int TitleRow = 9;
+constexpr int NoticeRow = 10;
+constexpr int PromptRow = MenuBoxTop + 8;
+constexpr int PromptColumn = MenuBoxLeft + 27;
+constexpr int NumberColumn = MenuBoxLeft + 3;
+constexpr int LabelColumn = MenuBoxLeft + 6;
+
+constexpr int ChoiceRow(int choice) { return MenuBoxTop + 3 + 2 * choice; }
+
+// The prompt sweep recolours row 15 from just after this column to the last.
+constexpr int SweepStartColumn = 42;
+constexpr int SweepLastColumn = 60;
+constexpr int FirstSweepColour = 13;
+constexpr int SecondSweepColour = 15;
+
+struct PromptSweep {
+    int colour = FirstSweepColour;
+    int column = SweepStartColumn;
+};
+
+void DrawMenu(Screen& screen, const std::string& parameterFileName) {
+    SetColour(screen, 15);
+    MoveCursor(screen, TitleRow, MenuBoxLeft + 4);
+    WriteLine(screen, Title);
+    MoveCursor(screen, NoticeRow, MenuBoxLeft + 9);
+    WriteLine(screen, Notice);
     SetColour(screen, 15, 0);
-    WriteLine(screen, "The main menu is not built yet. 1 setup, 2 edit, 3 view, 4 exit: " + parameterFileName);
+    MoveCursor(screen, PromptRow, PromptColumn);
+    WriteLine(screen, Prompt);
+    SetColour(screen, 15, 5);
+    for (int choice = 1; choice <= 4; ++choice) {
+        MoveCursor(screen, ChoiceRow(choice), NumberColumn);
+        WriteLine(screen, FormatNumber(choice));
+    }
+    SetColour(screen, 15, 0);
+    MoveCursor(screen, ChoiceRow(1), LabelColumn);
+    WriteLine(screen, "  SETUP/CHOOSE DATABASE");
+    MoveCursor(screen, ChoiceRow(2), LabelColumn);
+    WriteText(screen, "  EDIT DATABASE ");
+    SetColour(screen, 10);
+    WriteText(screen, parameterFileName);
+    SetColour(screen, 15);
+    MoveCursor(screen, ChoiceRow(3), LabelColumn);
+    WriteText(screen, "  VIEW DATABASE ");
+    SetColour(screen, 10);
+    WriteText(screen, parameterFileName);
+    SetColour(screen, 15);
+    MoveCursor(screen, ChoiceRow(4), LabelColumn);
+    WriteText(screen, "  EXIT PROGRAM        [F1] Information");
+}
+
+// Every display starts a different random sequence: the seed is the negated
+// time of day in milliseconds, taken as a 32-bit pattern.
+void ReseedFromTimeOfDay(Console& console) {
+    const double negated = -static_cast<double>(TimeOfDay(console)) * 1000;
+    console.platform.reseed(static_cast<std::uint32_t>(static_cast<std::int32_t>(negated)));
+}
+
+// Recolours the prompt row one cell per clock tick; keys typed meanwhile are
+// lost. Each sweep paints in the other colour from the one before.
+void RunPromptSweep(Console& console, PromptSweep& sweep) {
+    Screen& screen = console.screen;
     for (;;) {
-        const std::string key = WaitForKey(console);
+        WaitForNextTick(console);
+        ++sweep.column;
+        DiscardTypedAhead(console);
+        if (sweep.column > SweepLastColumn) {
+            sweep.column = SweepStartColumn;
+            sweep.colour = sweep.colour == FirstSweepColour ? SecondSweepColour : FirstSweepColour;
+            return;
+        }
+        const int code = ReadScreenChar(screen, PromptRow, sweep.column);
+        SetColour(screen, sweep.colour, 0);
+        MoveCursor(screen, PromptRow, sweep.column);
+        WriteLine(screen, std::string(1, static_cast<char>(code)));
+    }
+}
+
+}  // namespace
+
+int MainMenu(Console& console, const std::string& parameterFileName, int) {
+    // No colours are set first: the menu keeps the previous screen's background.
+    ClearScreen(console.screen);
+    ReseedFromTimeOfDay(console);
+    DrawMenu(console.screen, parameterFileName);
+    PromptSweep sweep;
+    MenuDecoration decoration;
+    for (;;) {
+        DecorateDueCells(console, decoration);
+        const std::string key = PollKey(console);
+        if (key.empty()) continue;
         if (key.size() == 1 && key[0] >= '1' && key[0] <= '4') return key[0] - '0';
-        if (key == "\r") return 3;
+        if (key == KeyEnter) return 3;
+        if (key == KeyF1 || key == "h" || key == "H") ShowInformationWindow(console);
+        RunPromptSweep(console, sweep);
     }
 }
 

@@ -1,0 +1,49 @@
+#include "app/MenuDecoration.h"
+
+#include <string>
+
+#include "console/Numbers.h"
+
+namespace vrt {
+
+namespace {
+
+constexpr double CharacterIntervalMs = 1000.0 / DecorationCharactersPerSecond;
+// At the start and after a pause (a sweep, the information window) the owed
+// characters are forgotten beyond this, so the band does not burst.
+constexpr double LongestCatchUpMs = 10;
+
+int RandomBelow(Platform& platform, int count) {
+    return static_cast<int>(IntegerPart(platform.random() * count));
+}
+
+bool InsideBox(int row, int column) {
+    return MenuBoxTop < row && row < MenuBoxBottom && MenuBoxLeft < column && column < MenuBoxRight;
+}
+
+void DecorateOneCell(Console& console) {
+    Platform& platform = console.platform;
+    Screen& screen = console.screen;
+    const int foreground = RandomBelow(platform, 16);
+    const int background = RandomBelow(platform, 16);
+    SetColour(screen, foreground, background);
+    int row = 0;
+    int column = 0;
+    do {
+        row = RandomBelow(platform, ScreenRows) + 1;
+        column = RandomBelow(platform, ScreenColumns) + 1;
+    } while (InsideBox(row, column));
+    MoveCursor(screen, row, column);
+    const int code = static_cast<int>(RoundHalfEven(platform.random() * 180 + 30));
+    WriteText(screen, std::string(1, static_cast<char>(code)));
+}
+
+}  // namespace
+
+void DecorateDueCells(Console& console, MenuDecoration& decoration) {
+    const double now = console.platform.monotonicMs();
+    if (now - decoration.nextMs > LongestCatchUpMs) decoration.nextMs = now - LongestCatchUpMs;
+    for (; decoration.nextMs <= now; decoration.nextMs += CharacterIntervalMs) DecorateOneCell(console);
+}
+
+}  // namespace vrt
