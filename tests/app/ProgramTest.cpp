@@ -134,7 +134,7 @@ TEST_F(ProgramFixture, ExitSequenceKeepsRow25BlankWhileRowsScroll) {
     EXPECT_EQ(ReadScreenColour(seen, 25, 1), 0x00);
     EXPECT_EQ(ScreenRowText(seen, 24), std::string(ScreenColumns, ' '));
     EXPECT_EQ(ReadScreenColour(seen, 24, 1), 0x00) << "rows come in black";
-    EXPECT_GE(steps, 26);
+    EXPECT_EQ(steps, 25) << "each of the 25 steps is shown";
 }
 
 }  // namespace
