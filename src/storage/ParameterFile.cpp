@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "console/Numbers.h"
+#include "console/Screen.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
 
@@ -51,7 +52,7 @@ std::string LayoutProblem(const DatabaseLayout& layout) {
     if (layout.rowTitleWidth < 1) return "its row title width is " + std::to_string(layout.rowTitleWidth) + "; the least is 1";
     if (layout.columnWidth < 1) return "its column width is " + std::to_string(layout.columnWidth) + "; the least is 1";
     // Otherwise not even one column fits beside the row titles.
-    if (static_cast<long long>(layout.rowTitleWidth) + layout.columnWidth > 80) {
+    if (static_cast<long long>(layout.rowTitleWidth) + layout.columnWidth > ScreenColumns) {
         return "its row titles and columns are wider than the screen";
     }
     if (!IsPlainFileName(layout.pageFileName)) return "its page file name is not a plain file name";
