@@ -1,0 +1,43 @@
+#include "setup/TitleEntry.h"
+
+#include <string>
+#include <vector>
+
+#include "app/LineEntry.h"
+#include "console/Numbers.h"
+#include "setup/GridQuestions.h"
+
+namespace vrt {
+
+namespace {
+
+// Blanks the next line and puts the prompt at its column 2, in a colour
+// that changes from title to title.
+std::string AskTitle(Console& console, const char* prompt, int number, int keep) {
+    Screen& screen = console.screen;
+    MoveCursor(screen, CursorRow(screen), 2);
+    // Eighty blanks do not fit after column 1, so they start on the next line
+    // and leave the cursor past its end.
+    WriteText(screen, std::string(ScreenColumns, ' '));
+    MoveCursor(screen, CursorRow(screen) - 1, 2);
+    SetColour(screen, number % 5 + 10);
+    WriteText(screen, prompt + FormatNumber(number));
+    std::string title = PlainLineEntry(console, true);
+    if (static_cast<int>(title.size()) > keep) title.resize(keep);
+    return title;
+}
+
+std::vector<std::string> AskTitles(Console& console, const char* prompt, int count, int keep) {
+    std::vector<std::string> titles;
+    for (int number = 1; number <= count; ++number) titles.push_back(AskTitle(console, prompt, number, keep));
+    return titles;
+}
+
+}  // namespace
+
+void EnterTitles(Console& console, DatabaseLayout& layout) {
+    layout.rowTitles = AskTitles(console, "Enter Title of Row", layout.rowCount, layout.rowTitleWidth - RowTitleMargin);
+    layout.columnTitles = AskTitles(console, "Enter Title of Column", layout.columnCount, layout.columnWidth - 1);
+}
+
+}  // namespace vrt

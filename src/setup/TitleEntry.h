@@ -1,0 +1,12 @@
+#pragma once
+#include "console/Platform.h"
+#include "storage/DatabaseLayout.h"
+
+namespace vrt {
+
+// Asks every row title, then every column title, one prompt a line, and
+// fills layout.rowTitles and layout.columnTitles. Row titles are cut to
+// rowTitleWidth - 3 characters, column titles to columnWidth - 1.
+void EnterTitles(Console& console, DatabaseLayout& layout);
+
+}  // namespace vrt
