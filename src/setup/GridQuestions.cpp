@@ -45,7 +45,8 @@ int AskColumnWidth(Console& console, int rowTitleWidth) {
     const int limit = GridRightEdge + 1 - rowTitleWidth;
     for (;;) {
         MoveCursor(screen, CursorRow(screen), 2);
-        const int value = Converted(PromptedEntry(console, "Enter width of each column", true), Conversion::IntegerPart);
+        const std::string entry = PromptedEntry(console, "Enter width of each column", true);
+        const int value = Converted(entry, Conversion::IntegerPart);
         if (value >= 1 && value < limit) return value;
         ErrorBuzz(console);
         SetColour(screen, 12);
@@ -69,7 +70,8 @@ void AskGridSizes(Console& console, DatabaseLayout& layout) {
                                            Conversion::IntegerPart, 1, LongestRowTitleLimit);
     layout.rowTitleWidth = longestRowTitle + RowTitleMargin;
     WriteLine(screen);
-    layout.columnCount = AskInRange(console, "Enter number of Columns (1 to 100)", Conversion::IntegerPart, 1, MaxColumns);
+    layout.columnCount =
+        AskInRange(console, "Enter number of Columns (1 to 100)", Conversion::IntegerPart, 1, MaxColumns);
     WriteLine(screen);
     layout.columnWidth = AskColumnWidth(console, layout.rowTitleWidth);
 }

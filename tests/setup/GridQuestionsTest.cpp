@@ -40,7 +40,11 @@ std::vector<NumberCase> NumberCases() {
     add({.label = "width 75 at L 1", .width = {"75", "74"}, .columnWidth = 74, .buzzes = 1, .shown = " Less than 75 "});
     add({.label = "width 0", .width = {"0", "8"}, .columnWidth = 8, .buzzes = 1, .shown = " More than 0"});
     add({.label = "width of letters", .width = {"wide", "8"}, .columnWidth = 8, .buzzes = 1, .shown = " More than 0"});
-    add({.label = "width past 16 bits", .width = {"40000", "8"}, .columnWidth = 8, .buzzes = 1, .shown = " More than 0"});
+    add({.label = "width past 16 bits",
+         .width = {"40000", "8"},
+         .columnWidth = 8,
+         .buzzes = 1,
+         .shown = " More than 0"});
     return cases;
 }
 

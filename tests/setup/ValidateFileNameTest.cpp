@@ -93,7 +93,8 @@ TEST(ValidateFileName, MessagesColoursAndHoldInBothModes) {
         }
         EXPECT_EQ(ReadFile("DATA.VRT"), SmallParameterFile) << "a file with data is never changed";
         EXPECT_FALSE(std::filesystem::exists("MISSING.VRT")) << "no file is made";
-        EXPECT_EQ(std::filesystem::exists("EMPTY.VRT"), !c.deletesEmptyFile) << "only the refused empty file is deleted";
+        EXPECT_EQ(std::filesystem::exists("EMPTY.VRT"), !c.deletesEmptyFile)
+            << "only the refused empty file is deleted";
     }
 }
 
