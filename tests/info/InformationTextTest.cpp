@@ -21,7 +21,8 @@ TEST(InformationText, HintFillsTheBodyWithTheArrowGlyphs) {
     EXPECT_EQ(InformationHint[2], 24);
     EXPECT_EQ(InformationHint[6], 25);
     for (size_t i = 0; i < InformationHint.size(); ++i) {
-        if (i != 2 && i != 6) EXPECT_TRUE(InformationHint[i] >= 32 && InformationHint[i] <= 126) << "byte " << i;
+        if (i == 2 || i == 6) continue;
+        EXPECT_TRUE(InformationHint[i] >= 32 && InformationHint[i] <= 126) << "byte " << i;
     }
 }
 
