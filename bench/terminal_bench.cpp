@@ -124,8 +124,8 @@ void StartUpToFirstFrame(benchmark::State& state, const char* binary) {
 
 void BM_StartUpVrt(benchmark::State& state) { StartUpToFirstFrame(state, VRT_BINARY); }
 void BM_StartUpMinimalCurses(benchmark::State& state) { StartUpToFirstFrame(state, MINIMAL_BINARY); }
-BENCHMARK(BM_StartUpVrt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_StartUpMinimalCurses)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartUpVrt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_StartUpMinimalCurses)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // The no-data screen waits for a key with nothing moving on it: the idle cost
 // of polling the keyboard.
