@@ -1,0 +1,534 @@
+// The real platform: ncursesw presents the screen model and decodes the keys.
+//
+// Output: present keeps a copy of the model; a frame sends only the cells
+// that differ from what the terminal shows, at most about 60 times a second,
+// and a frame held back by that limit goes out when pollKey or sleepMs next
+// run. A resize, a resume or a return from "too small" redraws whole.
+//
+// Input: pollKey waits on standard input for up to 2 ms (10 ms once nothing
+// has happened for half a second), then takes every key curses has into a
+// buffer of its own, decoded into key values.
+//
+// Signals: SIGINT, SIGTERM and SIGHUP, SIGTSTP, SIGCONT and SIGWINCH only set
+// flags, which pollKey and sleepMs act on between two steps of the program
+// (ending it cleanly with 128 + the signal, suspending it, redrawing). A
+// crash restores the terminal from the handler with bytes worked out in
+// advance, then dies of the same signal.
+
+#define NCURSES_WIDECHAR 1
+
+#include "console/TerminalPlatform.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <ncursesw/curses.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <random>
+#include <string>
+
+#include "console/Cp437.h"
+#include "console/Random.h"
+#include "console/TerminalColours.h"
+#include "console/TerminalKeys.h"
+
+namespace vrt {
+
+namespace {
+
+constexpr double FrameIntervalMs = 16.0;  // at most about 60 frames a second
+constexpr int PollWaitMs = 2;             // how long pollKey waits for input
+// Once nothing has happened for a while (no key, no change on the screen),
+// pollKey waits longer: a wake-up every 2 ms alone costs more than the idle
+// budget of 0.5 % of a core on some machines. A key still ends the wait at once.
+constexpr double IdleAfterMs = 500.0;
+constexpr int IdlePollWaitMs = 10;
+constexpr int EscapeDelayMs = 25;
+constexpr double BuzzMs = 1000.0 / 18.2;  // one clock tick
+constexpr int MinimumRows = ScrollingRows;  // row 25 may stay unseen
+constexpr int MinimumColumns = ScreenColumns;
+constexpr std::size_t MaxBufferedKeys = 64;
+constexpr int CellCount = ScreenRows * ScreenColumns;
+
+static_assert(sizeof(Cell) == 2, "cells are compared as bytes");
+
+volatile std::sig_atomic_t exitSignal = 0;
+volatile std::sig_atomic_t resizePending = 0;
+volatile std::sig_atomic_t continuePending = 0;
+volatile std::sig_atomic_t suspendPending = 0;
+
+const int ExitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+const int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGQUIT};
+
+struct TerminalState {
+    bool active = false;
+    SCREEN* screen = nullptr;
+    ColourMode mode = ColourMode::Monochrome;
+    std::array<Cell, CellCount> wanted{};  // the last screen handed to present
+    std::array<Cell, CellCount> shown{};   // what the terminal shows
+    bool shownValid = false;               // false: the next frame is drawn whole
+    bool pending = false;                  // wanted differs from what was sent
+    bool tooSmall = false;
+    bool presented = false;  // a frame has been handed to present
+    int rows = 0;
+    int columns = 0;
+    double lastFrameMs = -1e9;
+    double lastActivityMs = 0;  // the last key, change on the screen or redraw
+    std::deque<std::string> keys;  // decoded, not yet returned
+    std::mt19937 generator;
+    termios savedTermios{};  // the terminal as the shell left it
+    bool haveSavedTermios = false;
+    // sgr0, cnorm, rmkx and rmcup, for the crash handler.
+    char restoreBytes[512] = {};
+    std::size_t restoreLength = 0;
+};
+
+TerminalState terminal;
+
+double NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// ---- signals ---------------------------------------------------------------
+
+void OnExitSignal(int signal) {
+    if (exitSignal == 0) exitSignal = signal;
+}
+void OnResize(int) { resizePending = 1; }
+void OnContinue(int) { continuePending = 1; }
+void OnSuspend(int) { suspendPending = 1; }
+
+// Async-signal-safe: puts the terminal back as the shell had it.
+void EmergencyRestore() {
+    std::size_t written = 0;
+    while (written < terminal.restoreLength) {
+        const ssize_t n = write(STDOUT_FILENO, terminal.restoreBytes + written, terminal.restoreLength - written);
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    if (terminal.haveSavedTermios) tcsetattr(STDIN_FILENO, TCSANOW, &terminal.savedTermios);
+}
+
+void OnCrash(int signal) {
+    if (terminal.active) EmergencyRestore();
+    std::signal(signal, SIG_DFL);
+    raise(signal);  // delivered with the default action once the handler returns
+}
+
+void SetHandler(int signal, void (*handler)(int), int flags = 0) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;  // no SA_RESTART: a flag set wakes poll and nanosleep
+    sigaction(signal, &action, nullptr);
+}
+
+void InstallHandlers() {
+    for (int signal : ExitSignals) SetHandler(signal, OnExitSignal);
+    for (int signal : CrashSignals) SetHandler(signal, OnCrash, SA_RESETHAND);
+    SetHandler(SIGWINCH, OnResize);
+    SetHandler(SIGCONT, OnContinue);
+    SetHandler(SIGTSTP, OnSuspend);
+}
+
+void RemoveHandlers() {
+    for (int signal : ExitSignals) std::signal(signal, SIG_DFL);
+    for (int signal : CrashSignals) std::signal(signal, SIG_DFL);
+    std::signal(SIGWINCH, SIG_DFL);
+    std::signal(SIGCONT, SIG_DFL);
+    std::signal(SIGTSTP, SIG_DFL);
+}
+
+// Appends a terminfo string without its padding ($<...>).
+void AppendCapability(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
+    for (const char* p = value; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
+        if (terminal.restoreLength + 1 < sizeof terminal.restoreBytes) terminal.restoreBytes[terminal.restoreLength++] = *p;
+    }
+}
+
+void PrepareEmergencyRestore() {
+    terminal.restoreLength = 0;
+    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) AppendCapability(name);
+}
+
+// ---- output ----------------------------------------------------------------
+
+void DrawCell(int row, int column, Cell cell) {
+    const CellStyle style = StyleForAttribute(terminal.mode, cell.attribute);
+    attr_t attributes = A_NORMAL;
+    if (style.bold) attributes |= A_BOLD;
+    if (style.blink) attributes |= A_BLINK;
+    if (style.reverse) attributes |= A_REVERSE;
+    const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.code)), L'\0'};
+    cchar_t character;
+    setcchar(&character, text, attributes, static_cast<short>(style.pair), nullptr);
+    mvwadd_wch(stdscr, row, column, &character);  // the last cell of the screen reports ERR but is drawn
+}
+
+// Sends the cells that changed (all of them after a redraw) and flushes.
+void Flush() {
+    terminal.pending = false;
+    terminal.lastFrameMs = NowMs();
+    if (terminal.tooSmall) return;
+    const bool whole = !terminal.shownValid;
+    if (whole) werase(stdscr);
+    const int rows = std::min(ScreenRows, terminal.rows);
+    bool changed = whole;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < ScreenColumns; ++column) {
+            const int index = row * ScreenColumns + column;
+            if (!whole && terminal.wanted[index] == terminal.shown[index]) continue;
+            DrawCell(row, column, terminal.wanted[index]);
+            terminal.shown[index] = terminal.wanted[index];
+            changed = true;
+        }
+    }
+    if (whole) clearok(curscr, TRUE);
+    terminal.shownValid = true;
+    if (!changed) return;
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void FlushIfDue() {
+    if (terminal.pending && NowMs() - terminal.lastFrameMs >= FrameIntervalMs) Flush();
+}
+
+// One line saying the size needed and the size there is, as long as fits.
+std::string TooSmallMessage(int columns, int rows) {
+    const std::string needed = std::to_string(MinimumColumns) + " x " + std::to_string(MinimumRows);
+    const std::string has = std::to_string(columns) + " x " + std::to_string(rows);
+    const std::string messages[] = {
+        "vrt needs a terminal of at least " + needed + "; this one is " + has,
+        "vrt needs " + needed + "; this is " + has,
+        "need " + std::to_string(MinimumColumns) + "x" + std::to_string(MinimumRows) + ", have " +
+            std::to_string(columns) + "x" + std::to_string(rows),
+    };
+    for (const std::string& message : messages) {
+        if (static_cast<int>(message.size()) <= columns) return message;
+    }
+    return messages[2].substr(0, static_cast<std::size_t>(std::max(columns, 0)));
+}
+
+void ShowTooSmall() {
+    wattrset(stdscr, A_NORMAL);
+    werase(stdscr);
+    mvwaddstr(stdscr, 0, 0, TooSmallMessage(terminal.columns, terminal.rows).c_str());
+    clearok(curscr, TRUE);
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void DropKeys() {
+    terminal.keys.clear();
+    flushinp();
+}
+
+// After a resize or a resume: takes the terminal's size and redraws whole.
+void Redraw() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+        (size.ws_row != LINES || size.ws_col != COLS)) {
+        resizeterm(size.ws_row, size.ws_col);
+    }
+    terminal.rows = LINES;
+    terminal.columns = COLS;
+    terminal.tooSmall = terminal.rows < MinimumRows || terminal.columns < MinimumColumns;
+    terminal.shownValid = false;
+    terminal.lastActivityMs = NowMs();
+    if (terminal.tooSmall) {
+        ShowTooSmall();
+        DropKeys();
+    } else if (terminal.presented) {
+        Flush();
+    }
+}
+
+// ---- events ----------------------------------------------------------------
+
+void Shutdown() {
+    if (!terminal.active) return;
+    terminal.active = false;
+    endwin();
+    delscreen(terminal.screen);
+    terminal.screen = nullptr;
+    RemoveHandlers();
+}
+
+void Suspend() {
+    suspendPending = 0;
+    endwin();  // the shell's terminal modes, the main screen
+    std::signal(SIGTSTP, SIG_DFL);
+    kill(getpid(), SIGTSTP);
+    // Here the program stands still until fg.
+    SetHandler(SIGTSTP, OnSuspend);
+    continuePending = 0;
+    Redraw();  // the first update after endwin takes the program's modes back
+}
+
+// Acts on what the signal handlers noted; called between steps of the program.
+void ServiceEvents() {
+    if (exitSignal != 0) {
+        const int signal = exitSignal;
+        Shutdown();
+        std::fflush(nullptr);
+        std::exit(128 + signal);
+    }
+    if (suspendPending != 0) Suspend();
+    if (resizePending != 0 || continuePending != 0) {
+        resizePending = 0;
+        continuePending = 0;
+        Redraw();
+    }
+}
+
+// Takes every key curses has into the driver's buffer.
+void ReadKeys() {
+    for (;;) {
+        wint_t value = 0;
+        const int status = wget_wch(stdscr, &value);
+        if (status == ERR) break;
+        if (status == KEY_CODE_YES && value == KEY_RESIZE) {
+            resizePending = 1;
+            continue;
+        }
+        std::string key = DecodeKey(status, static_cast<std::uint32_t>(value));
+        if (!key.empty() && terminal.keys.size() < MaxBufferedKeys) terminal.keys.push_back(std::move(key));
+    }
+}
+
+std::string TakeKey() {
+    if (terminal.tooSmall || terminal.keys.empty()) {
+        terminal.keys.clear();
+        return std::string();
+    }
+    std::string key = std::move(terminal.keys.front());
+    terminal.keys.pop_front();
+    terminal.lastActivityMs = NowMs();
+    return key;
+}
+
+std::string PollKey() {
+    ServiceEvents();
+    FlushIfDue();
+    if (!terminal.keys.empty()) return TakeKey();
+    const double now = NowMs();
+    int waitMs = now - terminal.lastActivityMs >= IdleAfterMs ? IdlePollWaitMs : PollWaitMs;
+    if (terminal.pending) {
+        // Not longer than until the waiting frame is due.
+        const double due = terminal.lastFrameMs + FrameIntervalMs - now;
+        waitMs = std::clamp(static_cast<int>(std::ceil(due)), 0, waitMs);
+    }
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&input, 1, waitMs);
+    if (ready > 0) {
+        if (input.revents & POLLIN) ReadKeys();
+        if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) exitSignal = SIGHUP;  // the terminal is gone
+    }
+    ServiceEvents();
+    FlushIfDue();
+    return TakeKey();
+}
+
+void SleepMs(double ms) {
+    ServiceEvents();
+    FlushIfDue();
+    if (!(ms > 0)) return;
+    const double end = NowMs() + ms;
+    for (double left = ms; left > 0; left = end - NowMs()) {
+        timespec wait{};
+        wait.tv_sec = static_cast<time_t>(left / 1000.0);
+        wait.tv_nsec = static_cast<long>((left - static_cast<double>(wait.tv_sec) * 1000.0) * 1e6);
+        if (nanosleep(&wait, nullptr) == 0) break;
+        if (errno != EINTR) break;
+        ServiceEvents();
+    }
+}
+
+void Present(const Screen& screen) {
+    if (!terminal.active) return;
+    if (std::memcmp(terminal.wanted.data(), screen.cells.data(), sizeof terminal.wanted) != 0) {
+        terminal.wanted = screen.cells;
+        terminal.pending = true;
+        terminal.lastActivityMs = NowMs();
+    }
+    if (!terminal.presented) {
+        terminal.presented = true;
+        terminal.pending = true;
+    }
+    FlushIfDue();
+}
+
+double SecondsSinceMidnight() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+void Buzz() {
+    // A terminal has no 50 Hz tone: its bell, and the tone's length in time.
+    beep();
+    SleepMs(BuzzMs);
+}
+
+// ---- set-up ----------------------------------------------------------------
+
+void InitColours() {
+    const bool hasColours = has_colors() && start_color() == OK;
+    terminal.mode = ChooseColourMode(hasColours, hasColours ? COLORS : 0, hasColours ? COLOR_PAIRS : 0);
+    if (terminal.mode == ColourMode::Monochrome) return;
+    const int foregrounds = terminal.mode == ColourMode::Eight ? 8 : 16;
+    for (int background = 0; background < 8; ++background) {
+        for (int foreground = 0; foreground < foregrounds; ++foreground) {
+            const CellStyle style =
+                StyleForAttribute(terminal.mode, static_cast<std::uint8_t>(foreground | background << 4));
+            if (style.pair == 0) {
+                assume_default_colors(style.foreground, style.background);
+            } else {
+                init_pair(static_cast<short>(style.pair), static_cast<short>(style.foreground),
+                          static_cast<short>(style.background));
+            }
+        }
+    }
+}
+
+// Only the character type comes from the environment: the glyphs need its
+// UTF-8, and numbers and messages stay as the C locale writes and reads them
+// (a decimal comma would change what strtod accepts).
+void UseUtf8() {
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) {
+        // The glyphs need UTF-8; a locale without it is taken to be unset.
+        if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "en_US.UTF-8");
+    }
+}
+
+[[noreturn]] void RefuseTerminal(const char* reason) {
+    const char* type = std::getenv("TERM");
+    RemoveHandlers();
+    if (type == nullptr || *type == '\0') {
+        std::fputs("vrt: TERM is not set, so the terminal's type is not known\n", stderr);
+    } else {
+        std::fprintf(stderr, "vrt: the terminal type \"%s\" %s\n", type, reason);
+    }
+    std::exit(1);
+}
+
+Platform MakePlatform() {
+    Platform platform;
+    platform.pollKey = PollKey;
+    platform.discardTypedAhead = [] {
+        ServiceEvents();
+        DropKeys();
+    };
+    platform.secondsSinceMidnight = SecondsSinceMidnight;
+    platform.monotonicMs = NowMs;
+    platform.sleepMs = SleepMs;
+    platform.buzz = Buzz;
+    platform.random = [] { return NextReal(terminal.generator); };
+    platform.reseed = [](std::uint32_t seed) { terminal.generator.seed(seed); };
+    platform.present = Present;
+    return platform;
+}
+
+}  // namespace
+
+Platform StartTerminal() {
+    if (terminal.active) return MakePlatform();
+    UseUtf8();
+    terminal.haveSavedTermios = tcgetattr(STDIN_FILENO, &terminal.savedTermios) == 0;
+    // Before newterm, so that curses leaves these signals to the program.
+    InstallHandlers();
+    terminal.screen = newterm(nullptr, stdout, stdin);
+    if (terminal.screen == nullptr) RefuseTerminal("is not known here");
+    set_term(terminal.screen);
+    const char* moveCursor = tigetstr("cup");
+    if (moveCursor == nullptr || moveCursor == reinterpret_cast<const char*>(-1)) {
+        endwin();
+        delscreen(terminal.screen);
+        RefuseTerminal("cannot place the cursor");
+    }
+    terminal.active = true;
+    std::atexit(Shutdown);
+
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    leaveok(stdscr, TRUE);
+    typeahead(-1);  // never break off an update half-way for typed keys
+    set_escdelay(EscapeDelayMs);
+    curs_set(0);
+    // Ctrl+S and Ctrl+Q are keys, not flow control.
+    termios modes{};
+    if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+        modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+        def_prog_mode();
+    }
+    for (const KeySequence& extra : ExtraKeySequences()) {
+        if (key_defined(extra.sequence) == 0) define_key(extra.sequence, extra.keyCode);
+    }
+    InitColours();
+    PrepareEmergencyRestore();
+    // Until the first return from endwin, ncurses 6 writes its output out
+    // after every cursor movement: a frame in dozens of small writes. One
+    // round trip through endwin ends that, so that frames leave in one go.
+    endwin();
+    doupdate();
+
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    terminal.generator.seed(static_cast<std::uint32_t>(now.tv_nsec) ^ static_cast<std::uint32_t>(now.tv_sec) ^
+                            static_cast<std::uint32_t>(getpid()));
+    terminal.keys.clear();
+    terminal.wanted.fill(Cell{});
+    terminal.pending = false;
+    terminal.presented = false;
+    terminal.lastFrameMs = -1e9;
+    exitSignal = 0;
+    resizePending = 0;
+    continuePending = 0;
+    suspendPending = 0;
+    Redraw();
+    return MakePlatform();
+}
+
+void StopTerminal() {
+    if (!terminal.active) return;
+    if (terminal.pending) Flush();
+    Shutdown();
+}
+
+}  // namespace vrt
