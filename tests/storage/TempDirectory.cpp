@@ -5,29 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace vrt {
-
-void TempDirectoryTest::SetUp() {
-    char previous[PATH_MAX];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    previousDirectory = previous;
-    std::string pattern = (std::filesystem::temp_directory_path() / "vrt-storage-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory = pattern;
-    ASSERT_EQ(chdir(directory.c_str()), 0);
-}
-
-void TempDirectoryTest::TearDown() {
-    ASSERT_EQ(chdir(previousDirectory.c_str()), 0);
-    // A test may have taken away the permissions that removing needs.
-    std::filesystem::permissions(directory, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-    std::filesystem::remove_all(directory);
-}
 
 void WriteBytes(const std::string& name, const std::string& bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);

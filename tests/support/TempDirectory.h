@@ -22,6 +22,8 @@ struct TempDirectory {
     ~TempDirectory() {
         std::filesystem::current_path(previous);
         std::error_code ignored;
+        // A test may have taken away the permissions that removing needs.
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(path, ignored);
     }
     TempDirectory(const TempDirectory&) = delete;
