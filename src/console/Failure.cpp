@@ -8,16 +8,19 @@ namespace vrt {
 
 void ShowWriteFailure(Console& console, const std::string& fileName, int error) {
     Screen& screen = console.screen;
-    const Screen before = screen;
+    const int row = screen.cursorRow;
+    const int column = screen.cursorColumn;
+    const int foreground = screen.foreground;
+    const int background = screen.background;
     std::string line = "Could not write " + fileName + ": " + std::strerror(error);
     line.resize(ScreenColumns, ' ');
     SetColour(screen, 12, 0);
     MoveCursor(screen, ScreenRows, 1);
     WriteText(screen, line);
-    screen.cursorRow = before.cursorRow;
-    screen.cursorColumn = before.cursorColumn;
-    screen.foreground = before.foreground;
-    screen.background = before.background;
+    screen.cursorRow = row;
+    screen.cursorColumn = column;
+    screen.foreground = foreground;
+    screen.background = background;
     ErrorBuzz(console);
 }
 
