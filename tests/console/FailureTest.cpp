@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "console/Failure.h"
+#include "console/ScriptedPlatform.h"
+
+namespace vrt {
+namespace {
+
+TEST(ShowWriteFailure, OneLightRedLineOnRow25WithTheBuzzAndTheScreenGoesOn) {
+    Script script;
+    Platform platform = ScriptedPlatform(script);
+    Console console{Screen{}, platform};
+    Screen& screen = console.screen;
+    SetColour(screen, 14, 1);
+    MoveCursor(screen, 7, 33);
+    ShowWriteFailure(console, "FARM.@#@", ENOSPC);
+
+    const std::string row = ScreenRowText(screen, 25);
+    EXPECT_EQ(row.substr(0, 42), "Could not write FARM.@#@: No space left o");
+    EXPECT_EQ(ReadScreenColour(screen, 25, 1), 0x0C);
+    EXPECT_EQ(ReadScreenColour(screen, 25, 80), 0x0C) << "the whole row, so no old text stays behind";
+    EXPECT_EQ(ReadScreenChar(screen, 1, 1), ' ') << "row 25 is written without scrolling";
+    EXPECT_EQ(script.buzzes, 1);
+    EXPECT_EQ(screen.cursorRow, 7);
+    EXPECT_EQ(screen.cursorColumn, 33);
+    WriteText(screen, "x");
+    EXPECT_EQ(ReadScreenColour(screen, 7, 33), 0x1E) << "the caller's colours are back";
+}
+
+}  // namespace
+}  // namespace vrt
