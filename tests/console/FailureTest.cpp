@@ -18,7 +18,7 @@ TEST(ShowWriteFailure, OneLightRedLineOnRow25WithTheBuzzAndTheScreenGoesOn) {
     ShowWriteFailure(console, "FARM.@#@", ENOSPC);
 
     const std::string row = ScreenRowText(screen, 25);
-    EXPECT_EQ(row.substr(0, 42), "Could not write FARM.@#@: No space left o");
+    EXPECT_EQ(row.substr(0, 49), "Could not write FARM.@#@: No space left on device");
     EXPECT_EQ(ReadScreenColour(screen, 25, 1), 0x0C);
     EXPECT_EQ(ReadScreenColour(screen, 25, 80), 0x0C) << "the whole row, so no old text stays behind";
     EXPECT_EQ(ReadScreenChar(screen, 1, 1), ' ') << "row 25 is written without scrolling";
