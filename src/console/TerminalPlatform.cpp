@@ -89,6 +89,7 @@ struct TerminalState {
     double lastFrameMs = -1e9;
     double lastActivityMs = 0;  // the last key, change on the screen or redraw
     std::deque<std::string> keys;  // decoded, not yet returned
+    std::array<bool, 256> pairReady{};  // colour pairs made so far
     std::mt19937 generator;
     termios savedTermios{};  // the terminal as the shell left it
     bool haveSavedTermios = false;
@@ -178,8 +179,11 @@ void PrepareEmergencyRestore() {
 
 // ---- output ----------------------------------------------------------------
 
+void EnsurePair(const CellStyle& style);
+
 void DrawCell(int row, int column, Cell cell) {
     const CellStyle style = StyleForAttribute(terminal.mode, cell.attribute);
+    EnsurePair(style);
     attr_t attributes = A_NORMAL;
     if (style.bold) attributes |= A_BOLD;
     if (style.blink) attributes |= A_BLINK;
@@ -403,20 +407,24 @@ void Buzz() {
 void InitColours() {
     const bool hasColours = has_colors() && start_color() == OK;
     terminal.mode = ChooseColourMode(hasColours, hasColours ? COLORS : 0, hasColours ? COLOR_PAIRS : 0);
+    terminal.pairReady.fill(false);
     if (terminal.mode == ColourMode::Monochrome) return;
-    const int foregrounds = terminal.mode == ColourMode::Eight ? 8 : 16;
-    for (int background = 0; background < 8; ++background) {
-        for (int foreground = 0; foreground < foregrounds; ++foreground) {
-            const CellStyle style =
-                StyleForAttribute(terminal.mode, static_cast<std::uint8_t>(foreground | background << 4));
-            if (style.pair == 0) {
-                assume_default_colors(style.foreground, style.background);
-            } else {
-                init_pair(static_cast<short>(style.pair), static_cast<short>(style.foreground),
-                          static_cast<short>(style.background));
-            }
+    // Pair 0 stands for one of the combinations and must be set before anything
+    // is drawn; the others are made when first drawn, which saves start-up time.
+    for (int attribute = 0; attribute < 128; ++attribute) {
+        const CellStyle style = StyleForAttribute(terminal.mode, static_cast<std::uint8_t>(attribute));
+        if (style.pair == 0) {
+            assume_default_colors(style.foreground, style.background);
+            terminal.pairReady[0] = true;
+            break;
         }
     }
+}
+
+void EnsurePair(const CellStyle& style) {
+    if (terminal.mode == ColourMode::Monochrome || terminal.pairReady[style.pair]) return;
+    init_pair(static_cast<short>(style.pair), static_cast<short>(style.foreground), static_cast<short>(style.background));
+    terminal.pairReady[style.pair] = true;
 }
 
 // Only the character type comes from the environment: the glyphs need its
