@@ -15,11 +15,9 @@
 namespace e2e {
 namespace {
 
-// Texts that tell the screens apart. The menu and the setup screen were
-// placeholders at first; each list holds the text of the real screen and of
-// its placeholder, so that either passes.
-const std::vector<std::string> MenuTexts = {"> Press a number", "The main menu is not built yet"};
-const std::vector<std::string> SetupTexts = {"Enter a FILENAME.VRT", "The setup screen is not built yet"};
+// Texts that tell the screens apart.
+const std::vector<std::string> MenuTexts = {"> Press a number"};
+const std::vector<std::string> SetupTexts = {"Enter a FILENAME.VRT"};
 const std::string MenuExitKey = "4";
 const std::string MenuSetupKey = "1";
 
