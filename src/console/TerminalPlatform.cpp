@@ -19,6 +19,7 @@
 
 #include "console/TerminalPlatform.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -108,8 +109,20 @@ double NowMs() {
 
 // ---- signals ---------------------------------------------------------------
 
+void EmergencyRestore();
+
+// The first signal asks the program to end between two of its steps. A
+// second one ends it at once: the program may be stuck writing to a terminal
+// that takes no more output, so the restore must not wait for it either.
 void OnExitSignal(int signal) {
-    if (exitSignal == 0) exitSignal = signal;
+    if (exitSignal == 0) {
+        exitSignal = signal;
+        return;
+    }
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    if (terminal.active) EmergencyRestore();
+    _exit(128 + signal);
 }
 void OnResize(int) { resizePending = 1; }
 void OnContinue(int) { continuePending = 1; }

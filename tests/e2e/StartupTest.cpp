@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -353,6 +354,31 @@ TEST(PlainTerminal, EverySignalThatEndsItGivesTheTerminalBack) {
         EXPECT_NE(run.Output().find("\x1b[?25h", drawn), std::string::npos);  // the cursor shown again
         EXPECT_TRUE(ShellModes(run.Master()));
     }
+}
+
+TEST(PlainTerminal, ASecondSignalEndsItWhileTheTerminalTakesNoOutput) {
+    TempDir dir;
+    WriteMissingPointer(dir.path());
+    PtyRun run(dir.path());
+    ASSERT_TRUE(run.ReadUntil("Press a number")) << run.Output();
+    // Nothing is read from here on: the menu's decoration fills the
+    // terminal's buffer and the program blocks in its writes.
+    usleep(2000000);
+    kill(run.Pid(), SIGTERM);
+    usleep(200000);
+    kill(run.Pid(), SIGTERM);
+    bool ended = false;
+    for (int i = 0; i < 300 && !ended; ++i) {
+        siginfo_t info{};
+        ended = waitid(P_PID, static_cast<id_t>(run.Pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == run.Pid();
+        if (!ended) usleep(10000);
+    }
+    EXPECT_TRUE(ended) << "still running while nobody reads its output";
+    ASSERT_TRUE(run.WaitForExit(5000));
+    ASSERT_TRUE(WIFEXITED(run.Status()));
+    EXPECT_EQ(WEXITSTATUS(run.Status()), 128 + SIGTERM);
+    EXPECT_TRUE(ShellModes(run.Master()));
 }
 
 TEST(PlainTerminal, CtrlCTypedEndsItCleanly) {
