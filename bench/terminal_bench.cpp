@@ -10,11 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,37 +49,32 @@ PtyRun Start(const char* binary, const std::filesystem::path& directory) {
     return run;
 }
 
-// Reads what the program sends until text appears or the time is up.
-bool ReadUntil(PtyRun& run, const std::string& text, double seconds) {
+// Reads what the program sends for the given time, or until stopAt appears
+// in it when stopAt is not empty; returns the bytes read. Only the reads
+// that look for text keep the output.
+std::size_t Read(PtyRun& run, double seconds, const std::string& stopAt = {}) {
+    std::size_t bytes = 0;
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (run.output.find(text) == std::string::npos) {
+    while (stopAt.empty() || run.output.find(stopAt) == std::string::npos) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-        if (left <= 0) return false;
+        if (left <= 0) break;
         pollfd fd{run.master, POLLIN, 0};
         if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
         char buffer[4096];
         const ssize_t got = read(run.master, buffer, sizeof buffer);
-        if (got <= 0) return false;
-        run.output.append(buffer, static_cast<size_t>(got));
+        if (got <= 0) break;
+        bytes += static_cast<std::size_t>(got);
+        if (!stopAt.empty()) run.output.append(buffer, static_cast<std::size_t>(got));
     }
-    return true;
+    return bytes;
 }
 
-// Reads and drops whatever arrives for the given time; returns the bytes.
-size_t Drain(PtyRun& run, double seconds) {
-    size_t bytes = 0;
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-        if (left <= 0) return bytes;
-        pollfd fd{run.master, POLLIN, 0};
-        if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
-        char buffer[4096];
-        const ssize_t got = read(run.master, buffer, sizeof buffer);
-        if (got <= 0) return bytes;
-        bytes += static_cast<size_t>(got);
-    }
+bool ReadUntil(PtyRun& run, const std::string& text, double seconds) {
+    Read(run, seconds, text);
+    return run.output.find(text) != std::string::npos;
 }
+
+std::size_t Drain(PtyRun& run, double seconds) { return Read(run, seconds); }
 
 void Stop(PtyRun& run) {
     kill(run.pid, SIGTERM);
@@ -105,27 +102,47 @@ long long PeakResidentKiB(pid_t pid) {
     return -1;
 }
 
-void StartUpToFirstFrame(benchmark::State& state, const char* binary) {
+// Milliseconds from the start of the program to its first frame's prompt.
+double StartUpMs(const char* binary, const std::filesystem::path& directory) {
+    const auto start = Clock::now();
+    PtyRun run = Start(binary, directory);
+    const bool seen = ReadUntil(run, "Press a number", 5.0);
+    const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    Stop(run);
+    return seen ? elapsed : -1;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Start-up of vrt and of the minimal curses program, run in turn so that both
+// meet the same machine; the ratio is taken pair by pair and its median kept.
+void BM_StartUpAgainstMinimalCurses(benchmark::State& state) {
     const std::filesystem::path directory = MakeDatabaseDirectory();
+    constexpr int Pairs = 60;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        PtyRun run = Start(binary, directory);
-        const bool seen = ReadUntil(run, "Press a number", 5.0);
-        const auto elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        Stop(run);
-        if (!seen) {
-            state.SkipWithError("the first frame never arrived");
-            break;
+        std::vector<double> vrtMs, minimalMs, ratios;
+        for (int i = 0; i < Pairs; ++i) {
+            const double a = StartUpMs(VRT_BINARY, directory);
+            const double b = StartUpMs(MINIMAL_BINARY, directory);
+            if (a < 0 || b < 0) {
+                state.SkipWithError("a first frame never arrived");
+                break;
+            }
+            vrtMs.push_back(a);
+            minimalMs.push_back(b);
+            ratios.push_back(a / b);
         }
-        state.SetIterationTime(elapsed);
+        if (ratios.empty()) break;
+        state.counters["vrt_ms"] = Median(vrtMs);
+        state.counters["minimal_ms"] = Median(minimalMs);
+        state.counters["ratio"] = Median(ratios);
     }
     std::filesystem::remove_all(directory);
 }
-
-void BM_StartUpVrt(benchmark::State& state) { StartUpToFirstFrame(state, VRT_BINARY); }
-void BM_StartUpMinimalCurses(benchmark::State& state) { StartUpToFirstFrame(state, MINIMAL_BINARY); }
-BENCHMARK(BM_StartUpVrt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
-BENCHMARK(BM_StartUpMinimalCurses)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_StartUpAgainstMinimalCurses)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The no-data screen waits for a key with nothing moving on it: the idle cost
 // of polling the keyboard.

@@ -18,7 +18,7 @@ float TimeOfDay(Console& console) {
 
 float CalibrateDelay(Console& console) {
     Platform& platform = console.platform;
-    constexpr double SampleMs = 0.1;
+    constexpr double SampleMs = 0.02;
     volatile std::uint64_t count = 0;
     const double start = platform.monotonicMs();
     double elapsed = 0;

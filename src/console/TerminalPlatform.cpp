@@ -91,6 +91,7 @@ struct TerminalState {
     double lastActivityMs = 0;  // the last key, change on the screen or redraw
     std::deque<std::string> keys;  // decoded, not yet returned
     std::array<bool, 256> pairReady{};  // colour pairs made so far
+    bool extraKeysDefined = false;
     std::mt19937 generator;
     termios savedTermios{};  // the terminal as the shell left it
     bool haveSavedTermios = false;
@@ -350,9 +351,19 @@ std::string TakeKey() {
     return key;
 }
 
+// The sequences other terminals send, for when TERM does not match. Defining
+// them builds curses' key table, so it waits until the first frame is out.
+void DefineExtraKeys() {
+    terminal.extraKeysDefined = true;
+    for (const KeySequence& extra : ExtraKeySequences()) {
+        if (key_defined(extra.sequence) == 0) define_key(extra.sequence, extra.keyCode);
+    }
+}
+
 std::string PollKey() {
     ServiceEvents();
     FlushIfDue();
+    if (!terminal.extraKeysDefined) DefineExtraKeys();
     if (!terminal.keys.empty()) return TakeKey();
     const double now = NowMs();
     int waitMs = now - terminal.lastActivityMs >= IdleAfterMs ? IdlePollWaitMs : PollWaitMs;
@@ -518,9 +529,7 @@ Platform StartTerminal() {
         tcsetattr(STDIN_FILENO, TCSANOW, &modes);
         def_prog_mode();
     }
-    for (const KeySequence& extra : ExtraKeySequences()) {
-        if (key_defined(extra.sequence) == 0) define_key(extra.sequence, extra.keyCode);
-    }
+    terminal.extraKeysDefined = false;
     InitColours();
     PrepareEmergencyRestore();
     // Until the first return from endwin, ncurses 6 writes its output out
