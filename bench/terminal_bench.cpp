@@ -83,15 +83,13 @@ void Stop(PtyRun& run) {
     close(run.master);
 }
 
+// CPU time in nanoseconds from the scheduler: far finer than the clock
+// ticks of /proc/PID/stat, which would make 5 s of idling read as 0 or 0.2 %.
 double CpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // Fields after the command name, which is in parentheses and may hold blanks.
-    std::string rest = line.substr(line.rfind(')') + 2);
-    long long field[16] = {};
-    std::sscanf(rest.c_str(), "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld", &field[0], &field[1]);
-    return static_cast<double>(field[0] + field[1]) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    double nanoseconds = 0;
+    schedstat >> nanoseconds;
+    return nanoseconds / 1e9;
 }
 
 long long PeakResidentKiB(pid_t pid) {

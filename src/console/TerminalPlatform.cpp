@@ -54,10 +54,10 @@ namespace {
 constexpr double FrameIntervalMs = 16.0;  // at most about 60 frames a second
 constexpr int PollWaitMs = 2;             // how long pollKey waits for input
 // Once nothing has happened for a while (no key, no change on the screen),
-// pollKey waits longer: a wake-up every 2 ms alone costs more than the idle
-// budget of 0.5 % of a core on some machines. A key still ends the wait at once.
+// pollKey waits longer: a wake-up every 2 ms alone costs more than 0.5 % of a
+// core on some machines. A key, a signal or a resize still ends the wait at once.
 constexpr double IdleAfterMs = 500.0;
-constexpr int IdlePollWaitMs = 10;
+constexpr int IdlePollWaitMs = 50;
 constexpr int EscapeDelayMs = 25;
 constexpr double BuzzMs = 1000.0 / 18.2;  // one clock tick
 constexpr int MinimumRows = ScrollingRows;  // row 25 may stay unseen
