@@ -17,12 +17,6 @@ constexpr const char* Prompt = "> Press a number";
 constexpr int PromptRow = 15;
 constexpr int PromptColumn = 45;
 
-// A one-row, four-column database named by the pointer file.
-void WriteSmallDatabase(const Tmux& tmux) {
-    WriteFile(tmux.dir() + "/vRT.dbs", "T.VRT\r\n");
-    WriteFile(tmux.dir() + "/T.VRT", "T.@#@\r\n 1 \r\n 4 \r\n 1 \r\n 2 \r\nR\r\nC\r\n");
-}
-
 // The menu's central area (rows 8-19, columns 19-62), which the edge
 // decoration never touches; read by cell, since the band holds glyphs of
 // more than one byte, and padded, since a capture drops trailing blanks.
@@ -54,7 +48,7 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 TEST(InformationWindow, OpensOverTheMenuAndLeavesItAsItWas) {
     Tmux tmux;
-    WriteSmallDatabase(tmux);
+    WriteSmallDatabase(tmux.dir());
     tmux.StartVrt();
     ASSERT_TRUE(tmux.WaitFor(Prompt)) << tmux.Screen();
     const std::vector<std::string> menu = MenuArea(tmux);

@@ -15,13 +15,6 @@ const std::string SetupQuestion = "Enter a FILENAME.VRT";
 const std::string MenuPrompt = "> Press a number";
 const std::string InformationHeading = "INFORMATION";
 
-// A one-row, four-column database named by the pointer file, so that the
-// menu comes up.
-void WriteSmallDatabase(const std::string& dir) {
-    WriteFile(dir + "/vRT.dbs", "T.VRT\r\n");
-    WriteFile(dir + "/T.VRT", "T.@#@\r\n 1 \r\n 4 \r\n 1 \r\n 2 \r\nR\r\nC\r\n");
-}
-
 TEST(Keys, TypedCharactersOfTheCodePageShowAndOthersAreIgnored) {
     Tmux tmux;
     tmux.StartVrt();

@@ -15,12 +15,6 @@ namespace {
 constexpr const char* Title = "VRT.EXE: ORN 2-DIMENSIONAL DATABASES";
 constexpr const char* Prompt = "> Press a number";
 
-// A one-row, four-column database named by the pointer file.
-void WriteSmallDatabase(const Tmux& tmux) {
-    WriteFile(tmux.dir() + "/vRT.dbs", "T.VRT\r\n");
-    WriteFile(tmux.dir() + "/T.VRT", "T.@#@\r\n 1 \r\n 4 \r\n 1 \r\n 2 \r\nR\r\nC\r\n");
-}
-
 // The rows outside the menu's central area (rows 8-19, columns 19-62).
 std::string EdgeBand(const std::vector<std::string>& lines) {
     std::string band;
@@ -34,7 +28,7 @@ std::string EdgeBand(const std::vector<std::string>& lines) {
 
 TEST(Menu, AppearsWithTheDatabaseNameAndSparklesAtTheEdges) {
     Tmux tmux;
-    WriteSmallDatabase(tmux);
+    WriteSmallDatabase(tmux.dir());
     tmux.StartVrt();
     ASSERT_TRUE(tmux.WaitFor(Prompt)) << tmux.Screen();
     EXPECT_TRUE(tmux.WaitFor(Title)) << tmux.Screen();
@@ -66,7 +60,7 @@ TEST(Menu, EachChoiceLeadsToItsScreenAndBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE("key " + c.key);
         Tmux tmux;
-        WriteSmallDatabase(tmux);
+        WriteSmallDatabase(tmux.dir());
         tmux.StartVrt();
         ASSERT_TRUE(tmux.WaitFor(Prompt)) << tmux.Screen();
         tmux.SendKey(c.key);
@@ -81,7 +75,7 @@ TEST(Menu, EachChoiceLeadsToItsScreenAndBack) {
 
 TEST(Menu, FourEndsTheProgram) {
     Tmux tmux;
-    WriteSmallDatabase(tmux);
+    WriteSmallDatabase(tmux.dir());
     tmux.StartVrt();
     ASSERT_TRUE(tmux.WaitFor(Prompt)) << tmux.Screen();
     tmux.SendKey("4");

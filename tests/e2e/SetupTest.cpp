@@ -58,8 +58,7 @@ TEST(Setup, FirstStartCreatesADatabaseFromTypedAnswers) {
 
 TEST(Setup, ChangesToAnotherDatabaseByItsTypedName) {
     Tmux tmux;
-    WriteFile(tmux.File("vRT.dbs"), "T.VRT\r\n");
-    WriteFile(tmux.File("T.VRT"), "T.@#@\r\n 1 \r\n 4 \r\n 1 \r\n 2 \r\nR\r\nC\r\n");
+    WriteSmallDatabase(tmux.dir());
     WriteFile(tmux.File("NAME.VRT"), WorkedExample);
     tmux.StartVrt();
     ASSERT_TRUE(tmux.WaitFor("EDIT DATABASE T.VRT")) << tmux.Screen();

@@ -180,6 +180,11 @@ std::vector<std::string> ListDirectory(const std::string& path) {
     return names;
 }
 
+void WriteSmallDatabase(const std::string& dir) {
+    WriteFile(dir + "/vRT.dbs", "T.VRT\r\n");
+    WriteFile(dir + "/T.VRT", "T.@#@\r\n 1 \r\n 4 \r\n 1 \r\n 2 \r\nR\r\nC\r\n");
+}
+
 Outcome RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& workingDirectory,
                            int timeoutMs) {
     return Run(argv, workingDirectory, Utf8, timeoutMs);

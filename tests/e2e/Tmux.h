@@ -31,6 +31,9 @@ private:
 bool FileExists(const std::string& path);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+// A one-row, four-column database T.VRT named by the pointer file in dir, so
+// that the program starts at the main menu.
+void WriteSmallDatabase(const std::string& dir);
 // Names of the files in a directory, sorted.
 std::vector<std::string> ListDirectory(const std::string& path);
 
