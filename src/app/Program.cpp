@@ -1,10 +1,10 @@
 #include "app/Program.h"
 
-#include "app/MainMenu.h"
 #include "app/Placeholder.h"
 #include "console/Clock.h"
 #include "console/Failure.h"
 #include "console/Keyboard.h"
+#include "menu/MainMenu.h"
 #include "setup/SetupDatabase.h"
 #include "storage/ParameterFile.h"
 #include "storage/PointerFile.h"

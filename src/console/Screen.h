@@ -6,11 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace vrt {
+#include "common/ScreenSize.h"
 
-constexpr int ScreenRows = 25;
-constexpr int ScreenColumns = 80;
-constexpr int ScrollingRows = 24;  // rows 1 to 24 scroll; row 25 never does
+namespace vrt {
 
 // A cell as the PC stored it: the code page 437 byte and the attribute byte
 // (foreground 0-15, background 0-7 times 16, plus 128 when blinking).

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/LineEntry.h"
-#include "app/ReadNumber.h"
+#include "common/Numbers.h"
 #include "console/Keyboard.h"
-#include "console/Numbers.h"
+#include "entry/LineEntry.h"
+#include "entry/ReadNumber.h"
 
 namespace vrt {
 

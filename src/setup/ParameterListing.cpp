@@ -8,7 +8,7 @@
 #include <limits>
 #include <memory>
 
-#include "console/Numbers.h"
+#include "common/Numbers.h"
 #include "storage/FileNames.h"
 
 namespace vrt {

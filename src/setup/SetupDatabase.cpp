@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "app/LineEntry.h"
+#include "common/Numbers.h"
 #include "console/Clock.h"
 #include "console/Failure.h"
 #include "console/Keyboard.h"
-#include "console/Numbers.h"
+#include "entry/LineEntry.h"
 #include "setup/ExistingFiles.h"
 #include "setup/GridQuestions.h"
 #include "setup/ParameterListing.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/LineEntry.h"
-#include "console/Numbers.h"
+#include "common/Numbers.h"
+#include "entry/LineEntry.h"
 #include "setup/GridQuestions.h"
 
 namespace vrt {

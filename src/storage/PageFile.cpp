@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <limits>
 
-#include "console/Numbers.h"
+#include "common/Numbers.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
 

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <fstream>
 
-#include "console/Numbers.h"
-#include "console/Screen.h"
+#include "common/Numbers.h"
+#include "common/ScreenSize.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
 

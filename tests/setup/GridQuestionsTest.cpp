@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "console/Numbers.h"
 #include "SetupRun.h"
+#include "common/Numbers.h"
 
 namespace vrt {
 namespace {

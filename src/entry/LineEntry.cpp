@@ -1,4 +1,4 @@
-#include "app/LineEntry.h"
+#include "entry/LineEntry.h"
 
 #include <optional>
 #include <string>

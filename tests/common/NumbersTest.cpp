@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/Numbers.h"
+#include "common/Numbers.h"
 
 namespace vrt {
 namespace {

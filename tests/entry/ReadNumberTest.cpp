@@ -1,10 +1,10 @@
-#include "app/ReadNumber.h"
+#include "entry/ReadNumber.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/Numbers.h"
+#include "common/Numbers.h"
 
 namespace vrt {
 namespace {

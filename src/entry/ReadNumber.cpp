@@ -1,4 +1,4 @@
-#include "app/ReadNumber.h"
+#include "entry/ReadNumber.h"
 
 #include <cstdlib>
 #include <string>

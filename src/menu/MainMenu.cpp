@@ -1,13 +1,13 @@
-#include "app/MainMenu.h"
+#include "menu/MainMenu.h"
 
 #include <cstdint>
 
-#include "app/MenuDecoration.h"
+#include "common/Numbers.h"
 #include "console/Clock.h"
 #include "console/Keyboard.h"
 #include "console/Keys.h"
-#include "console/Numbers.h"
 #include "info/InformationWindow.h"
+#include "menu/MenuDecoration.h"
 
 namespace vrt {
 

@@ -1,8 +1,8 @@
-#include "app/MenuDecoration.h"
+#include "menu/MenuDecoration.h"
 
 #include <string>
 
-#include "console/Numbers.h"
+#include "common/Numbers.h"
 
 namespace vrt {
 

@@ -1,4 +1,4 @@
-#include "console/Numbers.h"
+#include "common/Numbers.h"
 
 #include <cmath>
 

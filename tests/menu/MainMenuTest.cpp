@@ -1,4 +1,4 @@
-#include "app/MainMenu.h"
+#include "menu/MainMenu.h"
 
 #include <gtest/gtest.h>
 
