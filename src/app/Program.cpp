@@ -4,6 +4,7 @@
 #include "console/Clock.h"
 #include "console/Failure.h"
 #include "console/Keyboard.h"
+#include "editor/PageEditor.h"
 #include "menu/MainMenu.h"
 #include "setup/SetupDatabase.h"
 #include "storage/ParameterFile.h"
@@ -66,7 +67,7 @@ Next MenuAndDispatch(Console& console, ProgramState& state) {
         ShowPlaceholder(console, "table viewer");
         return Next::Menu;
     default:
-        ShowPlaceholder(console, "page editor");
+        EditDatabase(console, state.layout, state.pageFile, state.page, state.loopsPerMs);
         return Next::Menu;
     }
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -74,7 +75,48 @@ FileResult WriteRecord(PageFile& file, long long n, const PageRecord& page) {
     std::string bytes = EncodeRecord(page);
     // A page of another shape would shift every record after it.
     if (static_cast<long long>(bytes.size()) != file.recordLength) return {EINVAL};
-    if (FileResult written = WriteAllAt(file.fd, bytes, offset); !written) return written;
+    return WriteAllAt(file.fd, bytes, offset);
+}
+
+FileResult CopyRecords(PageFile& file, long long from, long long to, long long count) {
+    if (file.fd < 0) return {EBADF};
+    if (file.writeError != 0) return {file.writeError};
+    if (count < 1 || from == to) return {};
+    long long source = 0, target = 0, last = 0;
+    if (!RecordOffset(file, from, source) || !RecordOffset(file, to, target) ||
+        !RecordOffset(file, std::max(from, to) + count, last)) {
+        return {EFBIG};
+    }
+    const long long length = count * file.recordLength;
+    if (target + length > FileLength(file)) {
+        const int error = posix_fallocate(file.fd, 0, static_cast<off_t>(target + length));
+        // Where reserving is not possible (not a regular file) the writes report.
+        if (error == ENOSPC || error == EDQUOT || error == EFBIG) return {error};
+    }
+    // Towards the end of the file the copy runs back to front, so that no
+    // byte is overwritten before it has been read.
+    constexpr long long ChunkBytes = 1 << 20;
+    std::string chunk;
+    for (long long done = 0; done < length;) {
+        const long long size = std::min(ChunkBytes, length - done);
+        const long long at = target > source ? length - done - size : done;
+        chunk.assign(static_cast<std::size_t>(size), '\0');
+        std::size_t got = 0;
+        while (got < chunk.size()) {
+            ssize_t part = pread(file.fd, chunk.data() + got, chunk.size() - got, static_cast<off_t>(source + at + got));
+            if (part < 0 && errno == EINTR) continue;
+            if (part < 0) return {errno};
+            if (part == 0) break;
+            got += static_cast<std::size_t>(part);
+        }
+        if (FileResult written = WriteAllAt(file.fd, chunk, target + at); !written) return written;
+        done += size;
+    }
+    return {};
+}
+
+FileResult SyncPageFile(PageFile& file) {
+    if (file.fd < 0) return {EBADF};
     if (fdatasync(file.fd) != 0) return {errno};
     return {};
 }

@@ -27,9 +27,16 @@ bool IsOpen(const PageFile& file);
 // Reads record n into page; bytes the file does not hold read as 0. Returns
 // whether a whole record was read.
 bool ReadRecord(PageFile& file, long long n, PageRecord& page);
-// Writes page as record n, lengthening the file when needed, and waits until
-// it is on disk.
+// Writes page as record n, lengthening the file when needed. SyncPageFile
+// then puts what was written on disk, once for all the writes of one change.
 FileResult WriteRecord(PageFile& file, long long n, const PageRecord& page);
+// Copies count records from record from on to record to on, as copying them
+// one by one in an order that reads each before it is overwritten would:
+// bytes the file does not hold read as 0, and the file is lengthened when
+// the copies end beyond it. The space is reserved first, so that a full disk
+// refuses the copy before any record has changed.
+FileResult CopyRecords(PageFile& file, long long from, long long to, long long count);
+FileResult SyncPageFile(PageFile& file);
 long long FileLength(const PageFile& file);
 // The file length divided by the record length, rounded half to even, and 1
 // when that gives 0.

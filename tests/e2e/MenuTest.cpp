@@ -53,7 +53,7 @@ TEST(Menu, EachChoiceLeadsToItsScreenAndBack) {
         std::string back;  // the key that returns to the menu
     } cases[] = {
         {"1", "SETUP/CHOOSE DATABASES", "3"},
-        {"2", "The page editor is not built yet", "Space"},
+        {"2", "[Tab] to edit NAME and DEPARTMENT", "Escape"},
         {"3", "The table viewer is not built yet", "Space"},
         {"Enter", "The table viewer is not built yet", "Space"},
     };

@@ -1,0 +1,112 @@
+#include "editor/GridDrawing.h"
+
+#include <string>
+
+#include "common/ScreenSize.h"
+
+namespace vrt {
+
+namespace {
+
+constexpr int GridForeground = 7;
+constexpr int MarkForeground = 14;
+constexpr int TitleForeground = 11;
+constexpr int LabelForeground = 15;
+constexpr int FieldBackground = 1;
+constexpr int MarkerForeground = 10;
+
+void WriteAt(Screen& screen, int row, int column, const std::string& text) {
+    MoveCursor(screen, row, column);
+    WriteText(screen, text);
+}
+
+std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count > 0 ? count : 0), ' '); }
+
+// A zero byte, as a record never written holds, shows as a blank.
+std::string Shown(std::string text) {
+    for (char& c : text) {
+        if (c == '\0') c = ' ';
+    }
+    return text;
+}
+
+}  // namespace
+
+void DrawColumnTitles(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, bool blanking) {
+    SetColour(screen, TitleForeground, 0);
+    if (blanking) WriteAt(screen, TitleRow, layout.rowTitleWidth, Blanks(ScreenColumns - layout.rowTitleWidth));
+    for (int column = shown.firstColumn; column <= shown.lastColumn; ++column) {
+        WriteAt(screen, TitleRow, TitleColumn(layout, column), ShownTitle(layout, column));
+    }
+    if (blanking) {
+        const int end = EndColumn(layout, shown);
+        WriteAt(screen, TitleRow, end, Blanks(ScreenColumns - end));
+    }
+}
+
+void DrawPageGrid(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, const PageRecord& page) {
+    const int end = EndColumn(layout, shown);
+    const int blockColumns = end - layout.rowTitleWidth;
+    for (int row = 1; row <= layout.rowCount; ++row) {
+        const int screenRow = GridScreenRow(row);
+        SetColour(screen, GridForeground, 0);
+        if (row % 2 == 0) {
+            // The blank after the guide line clears the dot that a longer
+            // column screen drawn before left in the last block's last column.
+            WriteAt(screen, screenRow, layout.rowTitleWidth, std::string(static_cast<std::size_t>(blockColumns - 1), GuideCharacter) + " ");
+        }
+        const std::string& cells = page.rowCells[static_cast<std::size_t>(row - 1)];
+        for (int column = shown.firstColumn; column <= shown.lastColumn; ++column) {
+            MoveCursor(screen, screenRow, MarkColumn(layout, column));
+            if (static_cast<unsigned char>(cells[static_cast<std::size_t>(column - 1)]) == MarkedCell) {
+                SetColour(screen, MarkForeground, 0);
+                WriteText(screen, std::string(1, static_cast<char>(MarkCharacter)));
+            } else {
+                SetColour(screen, GridForeground, 0);
+                WriteText(screen, " ");
+            }
+        }
+        SetColour(screen, GridForeground, 0);
+        WriteAt(screen, screenRow, end, Blanks(ScreenColumns - end));
+    }
+    const int nameRow = NameLineRow(layout);
+    SetColour(screen, LabelForeground, FieldBackground);
+    WriteAt(screen, nameRow, 1, Shown(FitField(page.name, NameWidth)));
+    SetColour(screen, LabelForeground, 0);
+    WriteText(screen, "  ");
+    SetColour(screen, LabelForeground, FieldBackground);
+    WriteText(screen, Shown(FitField(page.department, DepartmentWidth)));
+    SetColour(screen, LabelForeground, 0);
+    WriteAt(screen, NameLabelRow(layout), 2, "LAST, FIRST NAME");
+    WriteAt(screen, NameLabelRow(layout), NameWidth + 4, "DEPARTMENT");
+}
+
+void DrawRowTitles(Screen& screen, const DatabaseLayout& layout) {
+    SetColour(screen, LabelForeground, 0);
+    for (int row = 1; row <= layout.rowCount; ++row) {
+        WriteAt(screen, GridScreenRow(row), 1, layout.rowTitles[static_cast<std::size_t>(row - 1)]);
+    }
+}
+
+MarkerCells CursorMarkerCells(const DatabaseLayout& layout, const ColumnScreen& shown, int cursorRow, int cursorColumn) {
+    const int mark = MarkColumn(layout, cursorColumn);
+    const int screenRow = GridScreenRow(cursorRow);
+    if (layout.columnWidth == 1) return {{TitleRow, screenRow}, {mark, EndColumn(layout, shown)}};
+    return {{screenRow, screenRow}, {mark - 1, mark + 1}};
+}
+
+void DrawCursorMarkers(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, int cursorRow,
+                       int cursorColumn) {
+    const MarkerCells cells = CursorMarkerCells(layout, shown, cursorRow, cursorColumn);
+    SetColour(screen, MarkerForeground, 0);
+    for (int i = 0; i < 2; ++i) WriteAt(screen, cells.row[i], cells.column[i], "*");
+}
+
+void EraseCursorMarkers(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, int cursorRow,
+                        int cursorColumn) {
+    const MarkerCells cells = CursorMarkerCells(layout, shown, cursorRow, cursorColumn);
+    SetColour(screen, GridForeground, 0);
+    for (int i = 0; i < 2; ++i) WriteAt(screen, cells.row[i], cells.column[i], " ");
+}
+
+}  // namespace vrt

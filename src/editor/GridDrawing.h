@@ -1,0 +1,47 @@
+#pragma once
+// The grid as the page editor and the table viewer draw it: the column
+// titles on row 1, grid row i on screen row i + 1 with its marks, the name
+// line and its labels below, and the editor's cursor markers.
+
+#include "console/Platform.h"
+#include "editor/GridGeometry.h"
+#include "storage/PageRecord.h"
+
+namespace vrt {
+
+constexpr int TitleRow = 1;
+constexpr int MarkCharacter = 2;  // the face symbol of code page 437
+constexpr int GuideCharacter = '.';
+
+// The screen row of grid row.
+inline int GridScreenRow(int row) { return row + 1; }
+// The rows of the name line and of its labels.
+inline int NameLineRow(const DatabaseLayout& layout) { return layout.rowCount + 2; }
+inline int NameLabelRow(const DatabaseLayout& layout) { return layout.rowCount + 3; }
+constexpr int DepartmentColumn = NameWidth + 3;
+
+// Writes the titles of the columns shown on row 1 in light cyan. Blanking
+// first clears what an earlier column screen left there; the first drawing
+// on a cleared screen needs none.
+void DrawColumnTitles(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, bool blanking);
+// Writes every grid row of page for the columns shown, then its name and
+// department and their labels. Reads and writes no file.
+void DrawPageGrid(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, const PageRecord& page);
+// Writes the row titles down the left edge, in white.
+void DrawRowTitles(Screen& screen, const DatabaseLayout& layout);
+
+// Where the two cursor markers of a cell stand. Beside the cell's mark when
+// the blocks are wide enough; with blocks one column wide every neighbouring
+// cell is a mark, so then above the cursor's column on the title row (whose
+// titles are empty at that width) and just right of the grid on its row.
+struct MarkerCells {
+    int row[2];
+    int column[2];
+};
+MarkerCells CursorMarkerCells(const DatabaseLayout& layout, const ColumnScreen& shown, int cursorRow, int cursorColumn);
+void DrawCursorMarkers(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, int cursorRow,
+                       int cursorColumn);
+void EraseCursorMarkers(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, int cursorRow,
+                        int cursorColumn);
+
+}  // namespace vrt

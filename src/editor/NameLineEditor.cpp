@@ -1,0 +1,228 @@
+#include "editor/NameLineEditor.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/Keyboard.h"
+#include "console/Keys.h"
+
+namespace vrt {
+
+namespace {
+
+constexpr int HelpRow = 21;
+constexpr const char* FirstHelpLine = " [Tab] or left/right arrow keys to change fields or position of cursor ";
+constexpr const char* SecondHelpLine = " [Delete] and [Backspace] keys, type text. Press [Enter] or [Esc] when done. ";
+constexpr int HelpWidth = 77;
+constexpr int HelpForeground = 0;
+constexpr int HelpBackground = 7;
+constexpr int HelpMarkForeground = 12;
+constexpr int HelpMarkBlanks = 5;
+
+constexpr char CursorSymbol = '\x02';
+constexpr int CursorSymbolForeground = 12;
+// Each half of a blink: slow enough to be seen in a terminal that shows at
+// most about 60 frames a second, quick enough to find the cursor by.
+constexpr double BlinkPhaseMs = 250;
+
+constexpr int DoneForeground = 14;
+constexpr int DoneBackground = 0;
+
+// Where the two fields stand and where the cursor is. The cursor column runs
+// from 1 to nameWidth in the name and from departmentStart to one past the
+// department's last column; it never stands between the fields.
+struct FieldLine {
+    int row = 1;
+    int nameWidth = 1;
+    int departmentStart = 1;
+    int departmentWidth = 1;
+    int foreground = 15;
+    int background = 1;
+    int column = 1;
+};
+
+// The cursor symbol and the character it covers, so that the character can be
+// put back: the symbol lives only on the screen, never in the texts.
+struct CursorBlink {
+    bool shown = false;
+    int column = 1;
+    int coveredCode = 32;
+    double phaseStartMs = 0;
+};
+
+bool InName(const FieldLine& line) { return line.column <= line.nameWidth; }
+bool InDepartment(const FieldLine& line) { return line.column >= line.departmentStart; }
+bool BetweenFields(const FieldLine& line) { return !InName(line) && !InDepartment(line); }
+
+void DrawHelp(Screen& screen) {
+    MoveCursor(screen, HelpRow, 1);
+    SetColour(screen, HelpForeground, HelpBackground);
+    WriteText(screen, FirstHelpLine);
+    SetColour(screen, HelpMarkForeground, HelpBackground);
+    WriteText(screen, std::string(1, CursorSymbol));
+    WriteText(screen, std::string(HelpMarkBlanks, ' '));
+    // Each line is too long for what is left of the row, so it starts a row of its own.
+    SetColour(screen, HelpForeground, HelpBackground);
+    WriteText(screen, SecondHelpLine);
+    WriteText(screen, std::string(HelpWidth, ' '));
+}
+
+void RedrawFields(Screen& screen, const FieldLine& line, const std::string& name, const std::string& department) {
+    SetColour(screen, line.foreground, line.background);
+    MoveCursor(screen, line.row, 1);
+    WriteText(screen, name);
+    MoveCursor(screen, line.row, line.departmentStart);
+    WriteText(screen, department);
+}
+
+// The character at index goes, the rest moves left and a blank fills the end.
+void RemoveAt(std::string& text, int index) {
+    if (index < 0 || index >= static_cast<int>(text.size())) return;
+    text.erase(index, 1);
+    text += ' ';
+}
+
+// The character goes in at index and the last one falls off the end; at an
+// index past the end nothing changes.
+void InsertAt(std::string& text, int index, char c) {
+    if (index < 0 || index >= static_cast<int>(text.size())) return;
+    text.insert(text.begin() + index, c);
+    text.pop_back();
+}
+
+void ShowSymbol(Screen& screen, const FieldLine& line, CursorBlink& blink) {
+    blink.column = line.column;
+    blink.coveredCode = ReadScreenChar(screen, line.row, line.column);
+    SetColour(screen, CursorSymbolForeground, line.background);
+    MoveCursor(screen, line.row, line.column);
+    WriteText(screen, std::string(1, CursorSymbol));
+    blink.shown = true;
+}
+
+void HideSymbol(Screen& screen, const FieldLine& line, CursorBlink& blink) {
+    if (!blink.shown) return;
+    SetColour(screen, line.foreground, line.background);
+    MoveCursor(screen, line.row, blink.column);
+    WriteText(screen, std::string(1, static_cast<char>(blink.coveredCode)));
+    blink.shown = false;
+}
+
+// Shows the symbol at once and starts its "on" half again, so the cursor is
+// in view while keys come in.
+void RestartBlink(Console& console, const FieldLine& line, CursorBlink& blink) {
+    ShowSymbol(console.screen, line, blink);
+    blink.phaseStartMs = console.platform.monotonicMs();
+}
+
+void BlinkWhenDue(Console& console, const FieldLine& line, CursorBlink& blink) {
+    const double now = console.platform.monotonicMs();
+    if (now - blink.phaseStartMs < BlinkPhaseMs) return;
+    if (blink.shown) {
+        HideSymbol(console.screen, line, blink);
+    } else {
+        ShowSymbol(console.screen, line, blink);
+    }
+    blink.phaseStartMs = now;
+}
+
+void MoveLeft(FieldLine& line) {
+    line.column = std::max(line.column - 1, 1);
+    if (BetweenFields(line)) line.column = line.nameWidth;
+}
+
+void MoveRight(FieldLine& line) {
+    line.column = std::min(line.column + 1, line.departmentStart + line.departmentWidth - 1);
+    if (BetweenFields(line)) line.column = line.departmentStart;
+}
+
+void SwitchField(FieldLine& line) {
+    line.column = InName(line) ? line.departmentStart : 1;
+}
+
+void DeleteAtCursor(Screen& screen, const FieldLine& line, std::string& name, std::string& department) {
+    if (InName(line)) RemoveAt(name, line.column - 1);
+    if (InDepartment(line)) RemoveAt(department, line.column - line.departmentStart);
+    RedrawFields(screen, line, name, department);
+}
+
+// Takes out the character left of the cursor, within the cursor's field only;
+// the cursor never goes back from the department into the name.
+void DeleteLeftOfCursor(Screen& screen, FieldLine& line, std::string& name, std::string& department) {
+    if (InName(line) && line.column > 1) RemoveAt(name, line.column - 2);
+    if (InDepartment(line) && line.column > line.departmentStart) {
+        RemoveAt(department, line.column - line.departmentStart - 1);
+    }
+    RedrawFields(screen, line, name, department);
+    line.column = std::max(line.column - 1, 1);
+    if (BetweenFields(line)) line.column = line.departmentStart;
+}
+
+// In the name the cursor stops on its last column, so typing there keeps
+// replacing it; in the department it may go one past the end, where what is
+// typed is dropped.
+void TypeCharacter(Screen& screen, FieldLine& line, std::string& name, std::string& department, char c) {
+    if (InName(line)) {
+        InsertAt(name, line.column - 1, c);
+        RedrawFields(screen, line, name, department);
+        line.column = std::min(line.column + 1, line.nameWidth);
+    } else {
+        InsertAt(department, line.column - line.departmentStart, c);
+        RedrawFields(screen, line, name, department);
+        line.column = std::min(line.column + 1, line.departmentStart + line.departmentWidth);
+    }
+}
+
+void RemoveLeadingBlanks(std::string& text) { text.erase(0, text.find_first_not_of(' ')); }
+
+}  // namespace
+
+void EditNameAndDepartment(Console& console, std::string& name, std::string& department, int rows, float,
+                           int background, int foreground, int nameWidth, int departmentWidth,
+                           int& departmentColumn) {
+    Screen& screen = console.screen;
+    DrawHelp(screen);
+    SetColour(screen, foreground, background);
+    FieldLine line;
+    line.row = rows + 2;
+    line.nameWidth = nameWidth;
+    line.departmentStart = nameWidth + 3;
+    line.departmentWidth = departmentWidth;
+    line.foreground = foreground;
+    line.background = background;
+    departmentColumn = line.departmentStart;
+
+    CursorBlink blink;
+    RestartBlink(console, line, blink);
+    // Keys typed ahead are kept: pasted text and keys that arrive together
+    // over a slow link are all taken, one per pass.
+    for (;;) {
+        const std::string key = PollKey(console);
+        if (key.empty()) {
+            BlinkWhenDue(console, line, blink);
+            continue;
+        }
+        HideSymbol(screen, line, blink);
+        if (key == KeyLeft) {
+            MoveLeft(line);
+        } else if (key == KeyRight) {
+            MoveRight(line);
+        } else if (key == KeyDelete) {
+            DeleteAtCursor(screen, line, name, department);
+        } else if (key == KeyBackspace) {
+            DeleteLeftOfCursor(screen, line, name, department);
+        } else if (key == KeyEnter || key == KeyEsc) {
+            break;
+        } else if (key == KeyTab) {
+            SwitchField(line);
+        } else if (key.size() == 1) {
+            TypeCharacter(screen, line, name, department, key[0]);
+        }
+        // Any other extended key (two bytes) is ignored.
+        RestartBlink(console, line, blink);
+    }
+    RemoveLeadingBlanks(name);
+    RemoveLeadingBlanks(department);
+    SetColour(screen, DoneForeground, DoneBackground);
+}
+
+}  // namespace vrt

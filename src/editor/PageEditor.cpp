@@ -1,0 +1,209 @@
+#include "editor/PageEditor.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/Numbers.h"
+#include "console/Failure.h"
+#include "console/Keyboard.h"
+#include "console/Keys.h"
+#include "editor/EditorState.h"
+#include "editor/GridDrawing.h"
+#include "editor/NameLineEditor.h"
+#include "editor/Notice.h"
+#include "editor/PageInsertDelete.h"
+#include "info/InformationWindow.h"
+
+namespace vrt {
+
+namespace {
+
+constexpr int IndicatorRow = 24;
+constexpr int FieldForeground = 15;
+constexpr int FieldBackground = 1;
+
+// ---- drawing ---------------------------------------------------------------
+
+void WritePageIndicator(Screen& screen, const EditorState& state) {
+    SetColour(screen, 15, 1);
+    MoveCursor(screen, IndicatorRow, 1);
+    WriteText(screen, "Record" + FormatNumber(state.currentPage) + "of" + FormatNumber(state.pageCount) + "  page" +
+                          FormatNumber(state.shown.number));
+    SetColour(screen, 7, 0);
+}
+
+void DrawMarkers(Console& console, const DatabaseLayout& layout, const EditorState& state) {
+    DrawCursorMarkers(console.screen, layout, state.shown, state.cursorRow, state.cursorColumn);
+}
+
+// ---- storing the page ------------------------------------------------------
+
+// The page as the file holds it, with the columns on screen taken from the
+// screen: a mark character there is a marked cell, anything else an empty
+// one. The columns of the other column screens keep the file's bytes.
+void StoreVisibleMarks(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                       const EditorState& state) {
+    ReadRecord(pageFile, state.currentPage, page);
+    for (int row = 1; row <= layout.rowCount; ++row) {
+        std::string& cells = page.rowCells[static_cast<std::size_t>(row - 1)];
+        for (int column = state.shown.firstColumn; column <= state.shown.lastColumn; ++column) {
+            const int shown = ReadScreenChar(console.screen, GridScreenRow(row), MarkColumn(layout, column));
+            cells[static_cast<std::size_t>(column - 1)] = static_cast<char>(shown == MarkCharacter ? MarkedCell : EmptyCell);
+        }
+    }
+}
+
+// Writes the buffer as the current page and puts it on disk before the
+// screen shows the change. A failure is reported, and the buffer takes the
+// page as the file holds it, so that the screen does not show a change that
+// was not made.
+void WritePage(Console& console, PageFile& pageFile, PageRecord& page, const EditorState& state) {
+    FileResult result = WriteRecord(pageFile, state.currentPage, page);
+    if (result) result = SyncPageFile(pageFile);
+    if (result) return;
+    ShowWriteFailure(console, pageFile.fileName, result.error);
+    ReadRecord(pageFile, state.currentPage, page);
+}
+
+// ---- the keys ----------------------------------------------------------------
+
+void MoveCursorBy(Console& console, const DatabaseLayout& layout, const PageRecord& page, EditorState& state,
+                  int rows, int columns) {
+    state.cursorRow = std::clamp(state.cursorRow + rows, 1, layout.rowCount);
+    state.cursorColumn = std::clamp(state.cursorColumn + columns, 1, layout.columnCount);
+    state.shown = ScreenOfColumn(layout, state.cursorColumn);
+    DrawColumnTitles(console.screen, layout, state.shown, true);
+    DrawPageGrid(console.screen, layout, state.shown, page);
+    DrawMarkers(console, layout, state);
+}
+
+void MovePage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+              EditorState& state, int step) {
+    state.currentPage += step;
+    if (state.currentPage < 1) {
+        state.currentPage = 1;
+        DrawMarkers(console, layout, state);
+        return;
+    }
+    if (state.currentPage > state.pageCount) state.currentPage -= 1;
+    ReadRecord(pageFile, state.currentPage, page);
+    DrawPageGrid(console.screen, layout, state.shown, page);
+    DrawMarkers(console, layout, state);
+}
+
+void ToggleMark(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                const EditorState& state) {
+    Screen& screen = console.screen;
+    const int row = GridScreenRow(state.cursorRow);
+    const int column = MarkColumn(layout, state.cursorColumn);
+    MoveCursor(screen, row, column);
+    if (ReadScreenChar(screen, row, column) == MarkCharacter) {
+        SetColour(screen, 7, 0);
+        WriteText(screen, " ");
+    } else {
+        SetColour(screen, 14, 0);
+        WriteText(screen, std::string(1, static_cast<char>(MarkCharacter)));
+    }
+    StoreVisibleMarks(console, layout, pageFile, page, state);
+    WritePage(console, pageFile, page, state);
+    ReadRecord(pageFile, state.currentPage, page);
+    DrawPageGrid(screen, layout, state.shown, page);
+    DrawMarkers(console, layout, state);
+}
+
+// A zero byte, as a record never written holds, is edited as the blank it shows.
+std::string AsShown(std::string text) {
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    return text;
+}
+
+void EditNameLine(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                  const EditorState& state, float loopsPerMs) {
+    std::string name = AsShown(page.name);
+    std::string department = AsShown(page.department);
+    int departmentColumn = 0;
+    EditNameAndDepartment(console, name, department, layout.rowCount, loopsPerMs, FieldBackground, FieldForeground,
+                          NameWidth, DepartmentWidth, departmentColumn);
+    StoreVisibleMarks(console, layout, pageFile, page, state);
+    page.name = FitField(name, NameWidth);
+    page.department = FitField(department, DepartmentWidth);
+    WritePage(console, pageFile, page, state);
+    DrawPageGrid(console.screen, layout, state.shown, page);
+    DrawMarkers(console, layout, state);
+    DrawEditorHelp(console.screen);
+}
+
+}  // namespace
+
+void DrawEditorHelp(Screen& screen) {
+    MoveCursor(screen, 21, 1);
+    SetColour(screen, 0, 7);
+    WriteText(screen, " Move ");
+    SetColour(screen, 10, 0);
+    WriteText(screen, "* *");
+    SetColour(screen, 0, 7);
+    WriteText(screen, " cursor with [arrow keys], Press [Enter] to select or unselect ");
+    SetColour(screen, 14, 0);
+    WriteText(screen, std::string(1, static_cast<char>(MarkCharacter)));
+    SetColour(screen, 0, 7);
+    WriteText(screen, "       ");
+    WriteText(screen, " Use [Page Up/Down] to move in database. [Insert/Delete] to insert/delete pages.");
+    WriteText(screen, " [Tab] to edit NAME and DEPARTMENT; [Esc] to Exit Editor.     [F1] Information  ");
+    SetColour(screen, 7, 0);
+}
+
+void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                  float loopsPerMs) {
+    Screen& screen = console.screen;
+    EditorState state;
+    SetColour(screen, 7, 0);
+    state.notice = ShowNotice(console);
+    DrawEditorHelp(screen);
+    state.pageCount = PageCount(FileLength(pageFile), pageFile.recordLength);
+    state.shown = ScreenOfColumn(layout, 1);
+    DrawRowTitles(screen, layout);
+    DrawColumnTitles(screen, layout, state.shown, false);
+    ReadRecord(pageFile, state.currentPage, page);
+    DrawPageGrid(screen, layout, state.shown, page);
+    DrawMarkers(console, layout, state);
+
+    for (;;) {
+        const std::string key = PollKey(console);
+        WritePageIndicator(screen, state);
+        if (key.empty()) continue;
+        EraseCursorMarkers(screen, layout, state.shown, state.cursorRow, state.cursorColumn);
+        if (key == KeyTab) EditNameLine(console, layout, pageFile, page, state, loopsPerMs);
+        DiscardTypedAhead(console);
+        if (key == KeyUp) {
+            MoveCursorBy(console, layout, page, state, -1, 0);
+        } else if (key == KeyDown) {
+            MoveCursorBy(console, layout, page, state, 1, 0);
+        } else if (key == KeyLeft) {
+            MoveCursorBy(console, layout, page, state, 0, -1);
+        } else if (key == KeyRight) {
+            MoveCursorBy(console, layout, page, state, 0, 1);
+        } else if (key == KeyPageDown) {
+            MovePage(console, layout, pageFile, page, state, 1);
+        } else if (key == KeyPageUp) {
+            MovePage(console, layout, pageFile, page, state, -1);
+        } else if (key == KeyInsert) {
+            InsertPage(console, layout, pageFile, page, state);
+            DrawMarkers(console, layout, state);
+        } else if (key == KeyDelete) {
+            DeletePage(console, layout, pageFile, page, state);
+            DrawMarkers(console, layout, state);
+        } else if (key == KeyEnter) {
+            ToggleMark(console, layout, pageFile, page, state);
+        } else if (key == KeyF1 || key == "h" || key == "H") {
+            ShowInformationWindow(console);
+            DrawMarkers(console, layout, state);
+        } else if (key == KeyEsc) {
+            ClosePageFile(pageFile);
+            return;
+        } else {
+            DrawMarkers(console, layout, state);
+        }
+    }
+}
+
+}  // namespace vrt

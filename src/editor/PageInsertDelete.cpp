@@ -1,0 +1,108 @@
+#include "editor/PageInsertDelete.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/Numbers.h"
+#include "console/Failure.h"
+#include "editor/GridDrawing.h"
+#include "editor/Notice.h"
+#include "entry/LineEntry.h"
+
+namespace vrt {
+
+namespace {
+
+constexpr int QuestionRow = 24;
+constexpr int QuestionColumn = 28;
+constexpr int QuestionWidth = 40;
+
+PageRecord BlankPage(const DatabaseLayout& layout) {
+    PageRecord page = ZeroPage(layout.rowCount, layout.columnCount);
+    for (std::string& cells : page.rowCells) cells.assign(cells.size(), static_cast<char>(EmptyCell));
+    page.name = FitField("", NameWidth);
+    page.department = FitField("", DepartmentWidth);
+    return page;
+}
+
+// A change that did not reach the disk is reported, and the page is shown
+// as the file holds it.
+void ShowFailedChange(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                      const EditorState& state, int error) {
+    ShowWriteFailure(console, pageFile.fileName, error);
+    ReadRecord(pageFile, state.currentPage, page);
+    DrawPageGrid(console.screen, layout, state.shown, page);
+}
+
+// An answer holding a comma makes the entry say "Redo from start" on new
+// lines, which scrolls the editor's screen up. The marks are read back from
+// the screen, so the rows it scrolled are put back as they were.
+void RestoreScrolledRows(Screen& screen, const Screen& before) {
+    const auto rowsEnd = before.cells.begin() + (QuestionRow - 1) * ScreenColumns;
+    if (std::equal(before.cells.begin(), rowsEnd, screen.cells.begin())) return;
+    std::copy(before.cells.begin(), rowsEnd + ScreenColumns, screen.cells.begin());
+    ++screen.version;
+}
+
+}  // namespace
+
+void InsertPage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                EditorState& state) {
+    const long long n = state.currentPage;
+    const long long moving = state.pageCount - n + 1;
+    FileResult result = CopyRecords(pageFile, n, n + 1, moving);
+    const PageRecord blank = BlankPage(layout);
+    if (result) result = WriteRecord(pageFile, n, blank);
+    if (result) result = SyncPageFile(pageFile);
+    if (!result) {
+        ShowFailedChange(console, layout, pageFile, page, state, result.error);
+        return;
+    }
+    page = blank;
+    state.pageCount += 1;
+    DrawPageGrid(console.screen, layout, state.shown, page);
+    Screen& screen = console.screen;
+    SetColour(screen, 15, 1);
+    MoveCursor(screen, 24, 1);
+    WriteText(screen, "page " + FormatNumber(n) + " of " + FormatNumber(state.pageCount));
+    SetColour(screen, 7, 0);
+}
+
+void DeletePage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                EditorState& state) {
+    Screen& screen = console.screen;
+    const Screen before = screen;
+    SetColour(screen, 15, 0);
+    MoveCursor(screen, QuestionRow, QuestionColumn);
+    const std::string answer = PromptedEntry(console, "Delete y/n ", true);
+    RestoreScrolledRows(screen, before);
+    SetColour(screen, 15, 0);
+    MoveCursor(screen, QuestionRow, QuestionColumn);
+    WriteText(screen, std::string(QuestionWidth, ' '));
+    WriteNotice(screen, state.notice);
+    if (answer.empty() || (answer[0] != 'y' && answer[0] != 'Y')) return;
+
+    const long long n = state.currentPage;
+    const long long wholeRecords = FileLength(pageFile) / pageFile.recordLength;
+    FileResult result;
+    if (n <= wholeRecords) {
+        // Records n + 1 to the one after the last whole record move down one;
+        // the last of them is read past the end, so the last record becomes
+        // zero bytes (or what a part record at the end held).
+        result = CopyRecords(pageFile, n + 1, n, wholeRecords - n + 1);
+        if (result) result = SyncPageFile(pageFile);
+    }
+    if (!result) {
+        ShowFailedChange(console, layout, pageFile, page, state, result.error);
+        return;
+    }
+    state.pageCount -= 1;
+    // The page shown stays one of the pages counted: after the last page goes
+    // the one before it is shown, and a count never falls below one page.
+    if (state.pageCount < 1) state.pageCount = 1;
+    if (state.currentPage > state.pageCount) state.currentPage = state.pageCount;
+    ReadRecord(pageFile, state.currentPage, page);
+    DrawPageGrid(screen, layout, state.shown, page);
+}
+
+}  // namespace vrt

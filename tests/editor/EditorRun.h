@@ -1,0 +1,77 @@
+#pragma once
+// One database in a fresh working directory, and the page editor run on it
+// by scripted keys.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/Keys.h"
+#include "console/ScriptedPlatform.h"
+#include "editor/PageEditor.h"
+#include "storage/PageFile.h"
+#include "support/TempDirectory.h"
+
+namespace vrt {
+
+// A layout of the given shape: row titles R1, R2, ...; column titles 1, 2, ...
+// cut to columnWidth - 1 characters.
+inline DatabaseLayout MakeLayout(int rows, int rowTitleWidth, int columns, int columnWidth) {
+    DatabaseLayout layout;
+    layout.parameterFileName = "T.VRT";
+    layout.pageFileName = "T.@#@";
+    layout.rowCount = rows;
+    layout.rowTitleWidth = rowTitleWidth;
+    layout.columnCount = columns;
+    layout.columnWidth = columnWidth;
+    for (int i = 1; i <= rows; ++i) layout.rowTitles.push_back("R" + std::to_string(i));
+    for (int j = 1; j <= columns; ++j) {
+        layout.columnTitles.push_back(std::to_string(j).substr(0, static_cast<std::size_t>(columnWidth - 1)));
+    }
+    return layout;
+}
+
+struct EditorRun {
+    TempDirectory directory;
+    Script script;
+    Platform platform = ScriptedPlatform(script);
+    Console console{Screen{}, platform};
+    DatabaseLayout layout;
+    PageFile pageFile;
+    PageRecord page;
+    // Called with each key just before the editor gets it.
+    std::function<void(const std::string&)> beforeKey;
+
+    explicit EditorRun(DatabaseLayout shape) : layout(std::move(shape)) {
+        auto poll = platform.pollKey;
+        platform.pollKey = [this, poll] {
+            if (beforeKey && !script.keys.empty() && script.keys.front().atMs <= script.nowMs) {
+                beforeKey(script.keys.front().key);
+            }
+            return poll();
+        };
+    }
+    ~EditorRun() { ClosePageFile(pageFile); }
+
+    void Keys(const std::vector<std::string>& keys) {
+        for (const std::string& key : keys) Type(script, key);
+    }
+    // Opens the page file as the main loop does and runs the editor; false
+    // when it was still running once the keys were used up.
+    bool Runs() {
+        OpenPageFile(pageFile, layout.pageFileName, layout.rowCount, layout.columnCount);
+        page = ZeroPage(layout.rowCount, layout.columnCount);
+        try {
+            EditDatabase(console, layout, pageFile, page, 1000.0f);
+            return true;
+        } catch (const ScriptEnded&) {
+            return false;
+        }
+    }
+    std::string Row(int row) const { return ScreenRowText(console.screen, row); }
+    int Char(int row, int column) const { return ReadScreenChar(console.screen, row, column); }
+    int Colour(int row, int column) const { return ReadScreenColour(console.screen, row, column); }
+    std::string File() const { return ReadFile(layout.pageFileName); }
+};
+
+}  // namespace vrt
