@@ -35,16 +35,39 @@ FileResult WriteAllAt(int fd, const std::string& bytes, long long offset) {
 }
 
 FileResult ReplaceFileAtomically(const std::string& fileName, const std::string& bytes) {
-    std::string tempName;
-    int fd = CreateTemporaryFile(tempName);
-    if (fd < 0) return {errno};
-    FileResult result = WriteAllAt(fd, bytes, 0);
-    if (result && fsync(fd) != 0) result = {errno};
-    if (close(fd) != 0 && result) result = {errno};
-    if (result && rename(tempName.c_str(), fileName.c_str()) != 0) result = {errno};
-    if (!result) {
-        unlink(tempName.c_str());
-        return result;
+    ReplacementFile file;
+    BeginReplacement(file, fileName);
+    AppendToReplacement(file, bytes);
+    return FinishReplacement(file);
+}
+
+FileResult BeginReplacement(ReplacementFile& file, const std::string& fileName) {
+    file = ReplacementFile{};
+    file.fileName = fileName;
+    file.fd = CreateTemporaryFile(file.tempName);
+    if (file.fd < 0) {
+        file.result = {errno};
+        file.tempName.clear();  // nothing was created, so nothing is to be removed
+    }
+    return file.result;
+}
+
+void AppendToReplacement(ReplacementFile& file, const std::string& bytes) {
+    if (!file.result) return;
+    file.result = WriteAllAt(file.fd, bytes, file.length);
+    if (file.result) file.length += static_cast<long long>(bytes.size());
+}
+
+FileResult FinishReplacement(ReplacementFile& file) {
+    if (file.fd >= 0) {
+        if (file.result && fsync(file.fd) != 0) file.result = {errno};
+        if (close(file.fd) != 0 && file.result) file.result = {errno};
+        file.fd = -1;
+    }
+    if (file.result && rename(file.tempName.c_str(), file.fileName.c_str()) != 0) file.result = {errno};
+    if (!file.result) {
+        if (!file.tempName.empty()) unlink(file.tempName.c_str());
+        return file.result;
     }
     // Makes the rename itself durable; some file systems refuse to sync a
     // directory, which leaves the rename as safe as they can make it.

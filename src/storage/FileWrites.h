@@ -14,4 +14,24 @@ FileResult WriteAllAt(int fd, const std::string& bytes, long long offset);
 // part of one.
 FileResult ReplaceFileAtomically(const std::string& fileName, const std::string& bytes);
 
+// A replacement written in parts, for files too large to hold in memory: the
+// parts go to a temporary file in the current directory, which takes the
+// place of fileName only once it is complete and on disk.
+struct ReplacementFile {
+    std::string fileName;
+    std::string tempName;
+    int fd = -1;
+    long long length = 0;  // bytes written so far
+    FileResult result;     // the first failure; after it nothing more is written
+};
+
+// Creates the temporary file; a failure is kept in file.result as well.
+FileResult BeginReplacement(ReplacementFile& file, const std::string& fileName);
+// Appends bytes, unless an earlier step failed.
+void AppendToReplacement(ReplacementFile& file, const std::string& bytes);
+// Brings the temporary file to disk and renames it over fileName. Whatever
+// failed on the way, the temporary file is removed and fileName is left as it
+// was; the result is the first failure.
+FileResult FinishReplacement(ReplacementFile& file);
+
 }  // namespace vrt

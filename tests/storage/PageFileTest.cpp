@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "TempDirectory.h"
@@ -160,6 +161,33 @@ TEST_F(PageFileTest, AReadOnlyFileShowsItsPagesAndRefusesWrites) {
     ExpectSamePage(page, SamplePage('\x02'));
     EXPECT_EQ(WriteRecord(file, 1, SamplePage('x')).error, EACCES);
     EXPECT_EQ(ReadBytes("FARM.@#@"), EncodeRecord(SamplePage('\x02')));
+}
+
+TEST_F(PageFileTest, CopyingRecordsAcrossManyChunksMatchesCopyingThemOneByOne) {
+    // 17 x 100 records, 3000 of them: several megabytes, so the copy runs in
+    // chunks whose source and target overlap.
+    const long long length = RecordLength(17, 100);
+    std::string bytes(static_cast<std::size_t>(3000 * length + 100), '\0');
+    unsigned state = 12345;
+    for (char& c : bytes) c = static_cast<char>((state = state * 1103515245 + 12345) >> 24);
+    const struct {
+        long long from, to, count;
+    } cases[] = {{1, 2, 3000}, {2, 1, 3000}, {10, 1500, 1000}, {1500, 10, 1000}, {2999, 3000, 2}};
+    for (const auto& c : cases) {
+        WriteBytes("BIG.@#@", bytes);
+        ASSERT_TRUE(OpenPageFile(file, "BIG.@#@", 17, 100));
+        ASSERT_TRUE(CopyRecords(file, c.from, c.to, c.count));
+        ASSERT_TRUE(SyncPageFile(file));
+        ClosePageFile(file);
+        std::string expected = bytes;
+        const std::size_t end = static_cast<std::size_t>((c.to - 1 + c.count) * length);
+        if (expected.size() < end) expected.resize(end, '\0');
+        std::string source = bytes;
+        source.resize(std::max(source.size(), static_cast<std::size_t>((c.from - 1 + c.count) * length)), '\0');
+        expected.replace(static_cast<std::size_t>((c.to - 1) * length), static_cast<std::size_t>(c.count * length),
+                         source, static_cast<std::size_t>((c.from - 1) * length), static_cast<std::size_t>(c.count * length));
+        EXPECT_TRUE(ReadBytes("BIG.@#@") == expected) << c.from << " to " << c.to << ", " << c.count << " records";
+    }
 }
 
 TEST_F(PageFileTest, ReopeningClosesTheFileOpenBefore) {

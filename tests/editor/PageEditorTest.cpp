@@ -1,0 +1,226 @@
+#include "editor/PageEditor.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "EditorRun.h"
+#include "editor/GridDrawing.h"
+
+namespace vrt {
+namespace {
+
+// Rows of the editor's screen for a layout of R rows.
+constexpr int IndicatorRow = 24;
+
+std::string Indicator(const EditorRun& run) { return run.Row(IndicatorRow).substr(0, 24); }
+
+// 2 rows by 3 columns of width 4 from column 8: marks at 9, 13, 17; 61-byte records.
+DatabaseLayout SmallLayout() { return MakeLayout(2, 8, 3, 4); }
+
+// A record as the editor stores it; name and department stay zero bytes until Tab sets them.
+std::string Record(const std::string& row1, const std::string& row2, const std::string& name = std::string(25, '\0'),
+                   const std::string& department = std::string(30, '\0')) {
+    return row1 + row2 + name + department;
+}
+
+TEST(PageEditor, EntryOnAnEmptyPageFileShowsOneBlankPageAndLeavesTheFileEmpty) {
+    EditorRun run(SmallLayout());
+    run.Keys({KeyEsc});
+    std::string cursorRow;
+    run.beforeKey = [&](const std::string&) { cursorRow = run.Row(2).substr(0, 20); };
+    ASSERT_TRUE(run.Runs());
+    EXPECT_EQ(cursorRow, "R1     * *          ");
+    EXPECT_EQ(Indicator(run), "Record 1 of 1   page 1  ");
+    EXPECT_EQ(run.Row(1).substr(7, 12), " 1   2   3  ");
+    EXPECT_EQ(run.Row(3).substr(0, 20), "R2     . ... ... .  ");
+    EXPECT_EQ(run.Row(4).substr(0, 57), std::string(57, ' '));
+    EXPECT_EQ(run.Row(5).substr(0, 40), " LAST, FIRST NAME           DEPARTMENT  ");
+    EXPECT_EQ(run.File(), "");
+    EXPECT_FALSE(IsOpen(run.pageFile)) << "Esc closes the page file";
+}
+
+TEST(PageEditor, HelpLinesFillRows21To23) {
+    EditorRun run(SmallLayout());
+    run.Keys({KeyEsc});
+    ASSERT_TRUE(run.Runs());
+    EXPECT_EQ(run.Row(21), " Move * * cursor with [arrow keys], Press [Enter] to select or unselect ?       ");
+    EXPECT_EQ(run.Row(22), " Use [Page Up/Down] to move in database. [Insert/Delete] to insert/delete pages.");
+    EXPECT_EQ(run.Row(23), " [Tab] to edit NAME and DEPARTMENT; [Esc] to Exit Editor.     [F1] Information  ");
+    EXPECT_EQ(run.Colour(21, 1), 0x70);
+    EXPECT_EQ(run.Colour(21, 7), 0x0A);
+    EXPECT_EQ(run.Colour(21, 9), 0x0A);
+    EXPECT_EQ(run.Colour(21, 10), 0x70);
+    EXPECT_EQ(run.Char(21, 73), MarkCharacter);
+    EXPECT_EQ(run.Colour(21, 73), 0x0E);
+    EXPECT_EQ(run.Colour(21, 80), 0x70);
+    EXPECT_EQ(run.Colour(23, 80), 0x70);
+    EXPECT_EQ(run.Colour(24, 1), 0x1F) << "the indicator in white on blue";
+}
+
+TEST(PageEditor, EnterWritesTheMarkAtOnceAndAgainTakesItAway) {
+    const struct {
+        std::vector<std::string> keys;
+        std::string file;
+    } cases[] = {
+        {{KeyEnter}, Record("\x02  ", "   ")},
+        {{KeyEnter, KeyEnter}, Record("   ", "   ")},
+        {{KeyRight, KeyDown, KeyEnter}, Record("   ", " \x02 ")},
+        {{KeyRight, KeyRight, KeyRight, KeyRight, KeyEnter, KeyLeft, KeyEnter}, Record(" \x02\x02", "   ")},
+    };
+    for (const auto& c : cases) {
+        EditorRun run(SmallLayout());
+        run.Keys(c.keys);
+        EXPECT_FALSE(run.Runs());
+        EXPECT_EQ(run.File(), c.file) << c.keys.size() << " keys";
+        EXPECT_TRUE(IsOpen(run.pageFile)) << "still editing";
+    }
+}
+
+TEST(PageEditor, APageReadFromPastTheEndStoresOnlyTheShownColumns) {
+    // Ten columns of width 17: columns 1 to 4 on the first column screen.
+    EditorRun run(MakeLayout(1, 12, 10, 17));
+    run.Keys({KeyEnter});
+    EXPECT_FALSE(run.Runs());
+    EXPECT_EQ(run.File(), std::string("\x02   ") + std::string(6, '\0') + std::string(55, '\0'))
+        << "hidden columns, name and department stay zero bytes";
+}
+
+TEST(PageEditor, MarksOfOtherColumnScreensKeepTheFilesBytes) {
+    EditorRun run(MakeLayout(1, 12, 10, 17));
+    WriteFile("T.@#@", std::string("abcdefghij") + std::string(55, 'n'));
+    // Right four times reaches column 5, the first of the second column screen.
+    run.Keys({KeyRight, KeyRight, KeyRight, KeyRight, KeyEnter});
+    EXPECT_FALSE(run.Runs());
+    EXPECT_EQ(run.File(), std::string("abcd\x02   ij") + std::string(55, 'n'));
+    EXPECT_EQ(Indicator(run), "Record 1 of 1   page 2  ");
+    EXPECT_EQ(run.Row(1).substr(11, 68), std::string(8, ' ') + "5" + std::string(16, ' ') + "6" + std::string(16, ' ') +
+                                             "7" + std::string(16, ' ') + "8" + std::string(8, ' '));
+}
+
+TEST(PageEditor, RightAcrossAMultipleOfTheColumnsPerScreenMovesTheColumnScreen) {
+    const struct {
+        int rights, lefts;
+        std::string indicator;
+        int markerColumn;  // left marker of the cursor, on screen row 2
+    } cases[] = {
+        {3, 0, "Record 1 of 1   page 1  ", 69},
+        {4, 0, "Record 1 of 1   page 2  ", 19},
+        {8, 0, "Record 1 of 1   page 3  ", 19},
+        {12, 0, "Record 1 of 1   page 3  ", 35},  // stops at column 10
+        {4, 1, "Record 1 of 1   page 1  ", 69},
+    };
+    for (const auto& c : cases) {
+        EditorRun run(MakeLayout(1, 12, 10, 17));
+        for (int i = 0; i < c.rights; ++i) run.Keys({KeyRight});
+        for (int i = 0; i < c.lefts; ++i) run.Keys({KeyLeft});
+        EXPECT_FALSE(run.Runs());
+        EXPECT_EQ(Indicator(run), c.indicator) << c.rights << " right, " << c.lefts << " left";
+        EXPECT_EQ(run.Char(2, c.markerColumn), '*') << c.rights << " right, " << c.lefts << " left";
+        EXPECT_EQ(run.Char(2, c.markerColumn + 2), '*') << c.rights << " right, " << c.lefts << " left";
+        EXPECT_EQ(run.File(), "") << "moving writes nothing";
+    }
+}
+
+TEST(PageEditor, PageUpOnPageOneReadsNothingAndPageDownOnTheLastReadsItAgain) {
+    const std::string page1 = Record("   ", "   ", FitField("ONE", 25));
+    const std::string page2 = Record("   ", "   ", FitField("TWO", 25));
+    const std::string changed = Record("\x02\x02\x02", "   ", FitField("CHANGED", 25));
+    const struct {
+        std::vector<std::string> keys;
+        std::string changedPage;  // which record is changed on disk just before the last key
+        std::string name;         // the name shown at the end
+    } cases[] = {
+        {{KeyPageUp}, "1", "ONE"},
+        {{KeyPageDown, KeyPageDown}, "2", "CHANGED"},
+        {{KeyPageDown, KeyPageUp}, "1", "CHANGED"},
+    };
+    for (const auto& c : cases) {
+        EditorRun run(SmallLayout());
+        WriteFile("T.@#@", page1 + page2);
+        run.Keys(c.keys);
+        std::size_t seen = 0;
+        run.beforeKey = [&](const std::string&) {
+            if (++seen < c.keys.size()) return;
+            WriteFile("T.@#@", c.changedPage == "1" ? changed + page2 : page1 + changed);
+        };
+        EXPECT_FALSE(run.Runs());
+        EXPECT_EQ(run.Row(4).substr(0, 25), FitField(c.name, 25)) << c.keys.size() << " keys, page " << c.changedPage;
+    }
+}
+
+TEST(PageEditor, TabStoresTheNameAndDepartmentAlsoWhenLeftWithEsc) {
+    for (const std::string& end : {KeyEnter, KeyEsc}) {
+        EditorRun run(SmallLayout());
+        run.Keys({KeyEnter, KeyTab});
+        TypeText(run.script, "LEE, ANN", 0.1);
+        run.Keys({KeyTab});
+        TypeText(run.script, "SALES", 0.1);
+        run.Keys({end});
+        EXPECT_FALSE(run.Runs());
+        EXPECT_EQ(run.File(), Record("\x02  ", "   ", FitField("LEE, ANN", 25), FitField("SALES", 30)));
+        EXPECT_EQ(run.Row(4).substr(0, 57), FitField("LEE, ANN", 27) + FitField("SALES", 30));
+        EXPECT_EQ(run.Row(21).substr(0, 8), " Move * ") << "the editor's help is back";
+    }
+}
+
+TEST(PageEditor, TabOnAPageNeverWrittenStoresBlanksNotZeroBytes) {
+    EditorRun run(SmallLayout());
+    run.Keys({KeyTab});
+    TypeText(run.script, "LEE", 0.1);
+    run.Keys({KeyEnter});
+    EXPECT_FALSE(run.Runs());
+    EXPECT_EQ(run.File(), Record("   ", "   ", FitField("LEE", 25), std::string(30, ' ')));
+}
+
+TEST(PageEditor, KeysTypedWhileTheGridIsRedrawnAreDropped) {
+    EditorRun run(SmallLayout());
+    Type(run.script, KeyRight);
+    Type(run.script, KeyRight, 0);
+    Type(run.script, KeyEnter, 0);
+    EXPECT_FALSE(run.Runs());
+    EXPECT_EQ(run.File(), "") << "only the first key was taken";
+    EXPECT_EQ(run.script.keysDiscarded, 2);
+}
+
+TEST(PageEditor, WidthOneKeepsTheNeighboursMarks) {
+    EditorRun run(MakeLayout(1, 10, 5, 1));
+    run.Keys({KeyEnter, KeyRight, KeyRight, KeyEnter, KeyLeft, KeyEnter, KeyRight, KeyRight, KeyEnter});
+    EXPECT_FALSE(run.Runs());
+    EXPECT_EQ(run.File(), std::string("\x02\x02\x02\x02 ") + std::string(55, '\0'));
+    EXPECT_EQ(run.Row(2).substr(9, 6), "???? *") << "marker right of the grid";
+    EXPECT_EQ(run.Row(1).substr(9, 6), "   *  ") << "marker above column 4";
+}
+
+TEST(PageEditor, HAndF1OpenTheInformationWindowAndTheScreenComesBack) {
+    for (const std::string& key : {KeyF1, std::string("h"), std::string("H")}) {
+        EditorRun run(SmallLayout());
+        run.Keys({KeyEnter, key, KeyF1, "x"});
+        // Before the key, and while the window is open (just before the F1 that closes it).
+        Screen before, during;
+        int delivered = 0;
+        run.beforeKey = [&](const std::string&) {
+            if (delivered == 1) before = run.console.screen;
+            if (delivered == 2) during = run.console.screen;
+            ++delivered;
+        };
+        EXPECT_FALSE(run.Runs());
+        EXPECT_NE(ScreenRowText(during, 5), ScreenRowText(before, 5)) << "key " << key << ": the window showed";
+        EXPECT_EQ(run.console.screen.cells, before.cells) << "key " << key;
+    }
+}
+
+TEST(PageEditor, AFailedWriteIsShownAndTheScreenShowsWhatTheFileHolds) {
+    EditorRun run(SmallLayout());
+    ASSERT_EQ(symlink("/dev/full", "T.@#@"), 0);
+    run.Keys({KeyEnter});
+    EXPECT_FALSE(run.Runs());
+    EXPECT_EQ(run.Row(25).substr(0, 46), "Could not write T.@#@: No space left on device");
+    EXPECT_EQ(run.Colour(25, 1), 0x0C);
+    EXPECT_EQ(run.Char(2, 9), ' ') << "the mark that was not stored is not shown";
+    EXPECT_EQ(run.script.buzzes, 1);
+}
+
+}  // namespace
+}  // namespace vrt

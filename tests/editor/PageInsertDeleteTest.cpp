@@ -1,0 +1,132 @@
+#include "editor/PageInsertDelete.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "EditorRun.h"
+
+namespace vrt {
+namespace {
+
+// One row of two columns: 57-byte records. Pages are told apart by filling
+// each with one letter; the blank page an insertion writes is all blanks.
+constexpr std::size_t RecordBytes = 57;
+std::string Page(char fill) { return std::string(RecordBytes, fill); }
+const std::string Blank = Page(' ');
+const std::string Zero = Page('\0');
+
+std::string Indicator(const EditorRun& run) { return run.Row(24).substr(0, 24); }
+
+struct Case {
+    const char* what;
+    std::string before;
+    std::vector<std::string> keys;
+    std::string after;
+    std::string indicator;  // at the end
+    std::string shownName;  // the first letters of the name line
+};
+
+void RunCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        EditorRun run(MakeLayout(1, 6, 2, 4));
+        WriteFile("T.@#@", c.before);
+        run.Keys(c.keys);
+        run.Keys({KeyEsc});
+        ASSERT_TRUE(run.Runs()) << c.what;
+        EXPECT_EQ(ReadFile("T.@#@"), c.after) << c.what;
+        EXPECT_EQ(Indicator(run), c.indicator) << c.what;
+        EXPECT_EQ(run.Row(3).substr(0, c.shownName.size()), c.shownName) << c.what;
+    }
+}
+
+const std::string PageDown = KeyPageDown;
+
+TEST(PageInsertDelete, InsertMovesTheCurrentAndLaterPagesOneRecordOn) {
+    RunCases({
+        {"page 1 of 3", Page('A') + Page('B') + Page('C'), {KeyInsert}, Blank + Page('A') + Page('B') + Page('C'),
+         "Record 1 of 4   page 1  ", "     "},
+        {"the last page", Page('A') + Page('B') + Page('C'), {PageDown, PageDown, KeyInsert},
+         Page('A') + Page('B') + Blank + Page('C'), "Record 3 of 4   page 1  ", "     "},
+        {"an empty file", "", {KeyInsert}, Blank + Zero, "Record 1 of 2   page 1  ", "     "},
+        {"then page down to the page moved", Page('A') + Page('B'), {KeyInsert, PageDown},
+         Blank + Page('A') + Page('B'), "Record 2 of 3   page 1  ", "AAAAA"},
+    });
+}
+
+TEST(PageInsertDelete, DeleteMovesLaterPagesBackAndZeroesTheLastRecord) {
+    RunCases({
+        {"page 2 of 4", Page('A') + Page('B') + Page('C') + Page('D'), {PageDown, KeyDelete, "y", KeyEnter},
+         Page('A') + Page('C') + Page('D') + Zero, "Record 2 of 3   page 1  ", "CCCCC"},
+        {"the last page shows the one before", Page('A') + Page('B') + Page('C'),
+         {PageDown, PageDown, KeyDelete, "y", KeyEnter}, Page('A') + Page('B') + Zero, "Record 2 of 2   page 1  ",
+         "BBBBB"},
+        {"the only page", Page('A'), {KeyDelete, "y", KeyEnter}, Zero, "Record 1 of 1   page 1  ", "     "},
+        {"a page never written", "", {KeyDelete, "y", KeyEnter}, "", "Record 1 of 1   page 1  ", "     "},
+        {"then insert reuses the zero record", Page('A') + Page('B') + Page('C') + Page('D'),
+         {PageDown, KeyDelete, "y", KeyEnter, KeyInsert}, Page('A') + Blank + Page('C') + Page('D'),
+         "Record 2 of 4   page 1  ", "     "},
+        {"a part record at the end moves down padded", Page('A') + Page('B') + "xyz",
+         {KeyDelete, "y", KeyEnter}, Page('B') + "xyz" + std::string(RecordBytes - 3, '\0') + "xyz",
+         "Record 1 of 1   page 1  ", "BBBBB"},
+    });
+}
+
+TEST(PageInsertDelete, OnlyAnAnswerStartingWithYDeletes) {
+    const std::string pages = Page('A') + Page('B');
+    const struct {
+        std::string answer;
+        bool deletes;
+    } answers[] = {
+        {"y", true}, {"Y", true}, {"yes", true}, {"  Yup", true}, {"\"y\"", true},
+        {"n", false}, {"", false}, {"x", false}, {"no, y", false},
+    };
+    for (const auto& a : answers) {
+        EditorRun run(MakeLayout(1, 6, 2, 4));
+        WriteFile("T.@#@", pages);
+        run.Keys({KeyDelete});
+        TypeText(run.script, a.answer);
+        run.Keys({KeyEnter});
+        // An answer with a comma is asked again; then no.
+        if (a.answer.find(',') != std::string::npos) run.Keys({"n", KeyEnter});
+        run.Keys({KeyEsc});
+        ASSERT_TRUE(run.Runs()) << a.answer;
+        EXPECT_EQ(ReadFile("T.@#@"), a.deletes ? Page('B') + Zero : pages) << "[" << a.answer << "]";
+        EXPECT_EQ(run.Row(24).substr(27, 40), std::string(16, ' ') + run.Row(24).substr(43, 24))
+            << "the question is gone: [" << a.answer << "]";
+        EXPECT_EQ(run.Row(24).substr(43), " vrt - grids of people, page by page ") << a.answer;
+    }
+}
+
+TEST(PageInsertDelete, AnAnswerAskedAgainLeavesTheGridWhereItWas) {
+    EditorRun run(MakeLayout(2, 6, 2, 4));
+    WriteFile("T.@#@", std::string("\x02 \x02\x02") + std::string(55, ' '));
+    run.Keys({KeyDelete});
+    TypeText(run.script, "a,b");
+    run.Keys({KeyEnter, "n", KeyEnter, KeyDown, KeyEnter});
+    Screen before;
+    run.beforeKey = [&](const std::string& key) {
+        if (key == KeyDelete) before = run.console.screen;
+    };
+    EXPECT_FALSE(run.Runs());
+    for (int row = 1; row <= 23; ++row) {
+        if (row == 2 || row == 3) continue;  // the cursor moved down and Enter toggled a mark
+        EXPECT_EQ(run.Row(row), ScreenRowText(before, row)) << "row " << row;
+    }
+    EXPECT_EQ(run.Row(2).substr(0, 7), "R1    ?");
+    EXPECT_EQ(run.Row(3).substr(0, 10), "R2   * *..");
+    EXPECT_EQ(ReadFile("T.@#@"), std::string("\x02  \x02") + std::string(55, ' '))
+        << "the marks are read back from where they were drawn";
+}
+
+TEST(PageInsertDelete, AFailedInsertChangesNothingAndSaysSo) {
+    EditorRun run(MakeLayout(1, 6, 2, 4));
+    ASSERT_EQ(symlink("/dev/full", "T.@#@"), 0);
+    run.Keys({KeyInsert});
+    EXPECT_FALSE(run.Runs());
+    EXPECT_EQ(run.Row(25).substr(0, 23), "Could not write T.@#@: ");
+    EXPECT_EQ(Indicator(run), "Record 1 of 1   page 1  ") << "no page was added";
+}
+
+}  // namespace
+}  // namespace vrt
