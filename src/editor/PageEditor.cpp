@@ -54,15 +54,11 @@ void StoreVisibleMarks(Console& console, const DatabaseLayout& layout, PageFile&
 }
 
 // Writes the buffer as the current page and puts it on disk before the
-// screen shows the change. A failure is reported, and the buffer takes the
-// page as the file holds it, so that the screen does not show a change that
-// was not made.
-void WritePage(Console& console, PageFile& pageFile, PageRecord& page, const EditorState& state) {
+// screen shows the change.
+FileResult WritePage(PageFile& pageFile, const PageRecord& page, const EditorState& state) {
     FileResult result = WriteRecord(pageFile, state.currentPage, page);
     if (result) result = SyncPageFile(pageFile);
-    if (result) return;
-    ShowWriteFailure(console, pageFile.fileName, result.error);
-    ReadRecord(pageFile, state.currentPage, page);
+    return result;
 }
 
 // ---- the keys ----------------------------------------------------------------
@@ -105,10 +101,12 @@ void ToggleMark(Console& console, const DatabaseLayout& layout, PageFile& pageFi
         WriteText(screen, std::string(1, static_cast<char>(MarkCharacter)));
     }
     StoreVisibleMarks(console, layout, pageFile, page, state);
-    WritePage(console, pageFile, page, state);
+    const FileResult written = WritePage(pageFile, page, state);
     ReadRecord(pageFile, state.currentPage, page);
     DrawPageGrid(screen, layout, state.shown, page);
     DrawMarkers(console, layout, state);
+    // Reported once the screen shows the page as the file holds it.
+    if (!written) ShowWriteFailure(console, pageFile.fileName, written.error);
 }
 
 // A zero byte, as a record never written holds, is edited as the blank it shows.
@@ -127,10 +125,13 @@ void EditNameLine(Console& console, const DatabaseLayout& layout, PageFile& page
     StoreVisibleMarks(console, layout, pageFile, page, state);
     page.name = FitField(name, NameWidth);
     page.department = FitField(department, DepartmentWidth);
-    WritePage(console, pageFile, page, state);
+    const FileResult written = WritePage(pageFile, page, state);
+    // A page that was not written is shown as the file holds it.
+    if (!written) ReadRecord(pageFile, state.currentPage, page);
     DrawPageGrid(console.screen, layout, state.shown, page);
     DrawMarkers(console, layout, state);
     DrawEditorHelp(console.screen);
+    if (!written) ShowWriteFailure(console, pageFile.fileName, written.error);
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ PageRecord BlankPage(const DatabaseLayout& layout) {
 // as the file holds it.
 void ShowFailedChange(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
                       const EditorState& state, int error) {
-    ShowWriteFailure(console, pageFile.fileName, error);
     ReadRecord(pageFile, state.currentPage, page);
     DrawPageGrid(console.screen, layout, state.shown, page);
+    ShowWriteFailure(console, pageFile.fileName, error);
 }
 
 // An answer holding a comma makes the entry say "Redo from start" on new

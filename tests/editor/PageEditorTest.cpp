@@ -215,7 +215,14 @@ TEST(PageEditor, AFailedWriteIsShownAndTheScreenShowsWhatTheFileHolds) {
     EditorRun run(SmallLayout());
     ASSERT_EQ(symlink("/dev/full", "T.@#@"), 0);
     run.Keys({KeyEnter});
+    int markAtBuzz = -1;
+    auto buzz = run.platform.buzz;
+    run.platform.buzz = [&] {
+        markAtBuzz = run.Char(2, 9);
+        buzz();
+    };
     EXPECT_FALSE(run.Runs());
+    EXPECT_EQ(markAtBuzz, ' ') << "the message comes once the screen no longer shows the mark";
     EXPECT_EQ(run.Row(25).substr(0, 46), "Could not write T.@#@: No space left on device");
     EXPECT_EQ(run.Colour(25, 1), 0x0C);
     EXPECT_EQ(run.Char(2, 9), ' ') << "the mark that was not stored is not shown";
