@@ -1,10 +1,13 @@
-# The front door: make, make run, make test, make sanitize, make bench.
+# The front door: make, make run, make test, make sanitize, make bench,
+# make install, make uninstall, make package, make examples.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 BENCH_BUILD ?= build-bench
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps configure run test unit e2e sanitize bench clean
+.PHONY: all deps configure run test unit e2e sanitize bench install uninstall package examples clean
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -17,7 +20,7 @@ $(BUILD)/build.ninja: | deps
 
 # The program runs in ./databases, which the first run fills with the examples.
 run: all
-	@if [ ! -d databases ]; then mkdir databases && cp -n examples/*.VRT examples/*.@#@ databases/ 2>/dev/null || true; fi
+	@sh tools/first-run.sh examples databases
 	cd databases && ../$(BUILD)/vrt
 
 test: all
@@ -42,6 +45,23 @@ bench: $(BENCH_BUILD)/build.ninja
 
 $(BENCH_BUILD)/build.ninja: | deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVRT_BENCH=ON
+
+# The program and its manual page under $(DESTDIR)$(PREFIX). Uninstall takes
+# away what the last install put there, as the build's install manifest
+# lists it; give it the same DESTDIR.
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P tools/uninstall.cmake
+
+# A Debian package in $(BUILD), with the examples under /usr/share/doc/vrt.
+package: all
+	cd $(BUILD) && cpack -G DEB
+
+# Writes examples/ anew from tools/MakeExamples.cpp.
+examples: all
+	$(BUILD)/vrt-make-examples examples
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BENCH_BUILD)

@@ -20,6 +20,12 @@ need libgtest-dev has_lib libgtest
 need libbenchmark-dev has_header benchmark/benchmark.h
 need tmux command -v tmux
 need ncurses-base test -e /usr/share/terminfo/x/xterm-256color -o -e /lib/terminfo/x/xterm-256color
+# The manual page's check, and make package (dpkg-shlibdeps and file find the
+# libraries' packages).
+need man-db command -v man
+need groff-base command -v nroff
+need dpkg-dev command -v dpkg-shlibdeps
+need file command -v file
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 

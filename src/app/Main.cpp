@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Version.h"
 #include "app/Program.h"
 #include "console/TerminalPlatform.h"
 
@@ -13,7 +14,8 @@ namespace {
 constexpr const char* Usage =
     "usage: vrt [--help | --version]\n"
     "Keeps small two-dimensional databases in the current directory.\n"
-    "Run it without arguments in the folder that holds the databases.\n";
+    "Run it without arguments in the folder that holds the databases.\n"
+    "The manual page vrt(1) describes its screens, keys and files.\n";
 
 }  // namespace
 

@@ -1,0 +1,58 @@
+#!/bin/sh
+# The Debian package holds the program, its manual page and the examples
+# under /usr/share/doc/vrt/examples, and nothing else; it depends on the
+# package of every library the program links.
+# usage: package-test.sh SOURCE_DIR BUILD_DIR
+set -eu
+source=$1
+build=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+trap 'exit 1' HUP INT TERM
+
+fail() {
+    printf 'FAIL: %s\n' "$*" >&2
+    exit 1
+}
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/log" 2>&1 || {
+    cat "$work/log" >&2
+    fail "cpack failed"
+}
+set -- "$work"/out/*.deb
+[ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single package: $*"
+deb=$1
+
+got=$(dpkg-deb --contents "$deb" | awk '{ print $6 }' | sort)
+want=$({
+    printf '%s\n' ./usr/ ./usr/bin/ ./usr/bin/vrt ./usr/share/ ./usr/share/man/ ./usr/share/man/man1/ \
+        ./usr/share/man/man1/vrt.1 ./usr/share/doc/ ./usr/share/doc/vrt/ ./usr/share/doc/vrt/examples/
+    for file in "$source"/examples/*; do printf './usr/share/doc/vrt/examples/%s\n' "${file##*/}"; done
+} | sort)
+[ "$got" = "$want" ] || fail "the package holds
+$got
+instead of
+$want"
+
+dpkg-deb -x "$deb" "$work/x"
+for file in "$source"/examples/*; do
+    cmp "$file" "$work/x/usr/share/doc/vrt/examples/${file##*/}" || fail "the packaged ${file##*/} differs"
+done
+cmp "$source/vrt.1" "$work/x/usr/share/man/man1/vrt.1" || fail "the packaged manual page differs"
+"$work/x/usr/bin/vrt" --version | grep -q '^vrt ' || fail "the packaged program does not run"
+
+# Every library the program links comes from a package it depends on.
+depends=$(dpkg-deb -f "$deb" Depends)
+printf '%s\n' "$depends" | grep -q 'libncursesw6' || fail "the package does not depend on libncursesw6: $depends"
+# ldd prints "name => path (address)", and the loader as "path (address)".
+libraries=$(ldd "$work/x/usr/bin/vrt" | awk '$2 == "=>" { print $3 } $1 ~ /^\// { print $1 }')
+[ -n "$libraries" ] || fail "ldd found no library"
+for path in $libraries; do
+    # dpkg knows a library by the path its package installs it at, which on
+    # a merged /usr may be the other spelling.
+    owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "${path#/usr}" 2>/dev/null || dpkg -S "/usr$path" 2>/dev/null) ||
+        fail "no installed package holds $path"
+    package=${owner%%:*}
+    printf '%s\n' "$depends" | tr ',' '\n' | grep -Eq "^ *$package( |\$)" ||
+        fail "$path is in $package, which the package does not depend on ($depends)"
+done
