@@ -104,15 +104,15 @@ constexpr Availability Staff[] = {
 // Reads "8-16 18-22" into pairs of hours; anything else is a fault of the table.
 std::vector<std::pair<int, int>> HourRanges(const char* text) {
     std::vector<std::pair<int, int>> ranges;
-    const std::string spec = text;
+    const std::string hours = text;
     std::size_t at = 0;
-    while (at < spec.size()) {
+    while (at < hours.size()) {
         std::size_t used = 0;
-        const int from = std::stoi(spec.substr(at), &used);
+        const int from = std::stoi(hours.substr(at), &used);
         at += used + 1;  // past the dash
-        const int until = std::stoi(spec.substr(at), &used);
+        const int until = std::stoi(hours.substr(at), &used);
         at += used;
-        if (at < spec.size()) ++at;  // past the blank
+        if (at < hours.size()) ++at;  // past the blank
         if (from < FirstHour || until > LastHour + 1 || from >= until) Fail(std::string("bad hours ") + text, EINVAL);
         ranges.emplace_back(from, until);
     }
