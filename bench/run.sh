@@ -8,4 +8,5 @@ here=$(dirname "$0")
 for script in "$here"/menu*.sh; do
     [ -e "$script" ] && bash "$script" "$build"
 done
+bash "$here/viewer.sh" "$build"
 exit 0

@@ -1,6 +1,5 @@
 #include "app/Program.h"
 
-#include "app/Placeholder.h"
 #include "console/Clock.h"
 #include "console/Failure.h"
 #include "console/Keyboard.h"
@@ -9,6 +8,7 @@
 #include "setup/SetupDatabase.h"
 #include "storage/ParameterFile.h"
 #include "storage/PointerFile.h"
+#include "viewer/TableViewer.h"
 
 namespace vrt {
 
@@ -64,7 +64,7 @@ Next MenuAndDispatch(Console& console, ProgramState& state) {
         SetupDatabase(console, state.haveDatabase, state.layout);
         return Next::Load;
     case 3:
-        ShowPlaceholder(console, "table viewer");
+        ViewDatabase(console, layout, state.pageFile, state.page);
         return Next::Menu;
     default:
         EditDatabase(console, state.layout, state.pageFile, state.page, state.loopsPerMs);

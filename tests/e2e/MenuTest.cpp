@@ -54,8 +54,8 @@ TEST(Menu, EachChoiceLeadsToItsScreenAndBack) {
     } cases[] = {
         {"1", "SETUP/CHOOSE DATABASES", "3"},
         {"2", "[Tab] to edit NAME and DEPARTMENT", "Escape"},
-        {"3", "The table viewer is not built yet", "Space"},
-        {"Enter", "The table viewer is not built yet", "Space"},
+        {"3", "Press [F5] to save database as text file VRT.TXT", "Escape"},
+        {"Enter", "Press [F5] to save database as text file VRT.TXT", "Escape"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("key " + c.key);

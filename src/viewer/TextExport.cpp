@@ -1,0 +1,68 @@
+#include "viewer/TextExport.h"
+
+#include <string>
+
+#include "console/Clock.h"
+#include "console/Failure.h"
+#include "storage/FileNames.h"
+#include "storage/FileWrites.h"
+#include "viewer/ExportLines.h"
+
+namespace vrt {
+
+namespace {
+
+constexpr int MessageRow = 23;
+constexpr int MessageColumn = 65;
+constexpr const char* SavingMessage = " Saving... ";
+constexpr int MessageLength = 11;
+// The text goes out in parts of about this size, so that memory does not
+// grow with the number of pages.
+constexpr std::size_t ChunkBytes = 256 * 1024;
+
+// Writes the blocks of every page, reading each into page on the way.
+FileResult WritePages(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                      long long pageCount, const std::string& fileName) {
+    const ExportForm form = MakeExportForm(layout);
+    ReplacementFile file;
+    BeginReplacement(file, fileName);
+    std::string chunk;
+    chunk.reserve(ChunkBytes);
+    for (long long n = 1; n <= pageCount && file.result; ++n) {
+        ReadRecord(pageFile, n, page);
+        AppendPageBlock(chunk, form, page);
+        if (chunk.size() >= ChunkBytes) {
+            AppendToReplacement(file, chunk);
+            chunk.clear();
+            // A frame held back by the terminal's rate limit goes out here,
+            // so the message is seen while a long export runs.
+            console.platform.present(console.screen);
+        }
+    }
+    AppendToReplacement(file, chunk);
+    return FinishReplacement(file);
+}
+
+}  // namespace
+
+void ExportDatabaseText(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                        long long pageCount, long long currentPage) {
+    Screen& screen = console.screen;
+    SetColour(screen, 15, 0);
+    MoveCursor(screen, MessageRow, MessageColumn);
+    WriteText(screen, SavingMessage);
+    // Shown now, not only once the file is written.
+    console.platform.present(screen);
+    // An existing file of another letter case is the one replaced.
+    const std::string fileName = ResolveFileName(ExportFileName);
+    if (FileResult written = WritePages(console, layout, pageFile, page, pageCount, fileName); !written) {
+        ShowWriteFailure(console, fileName, written.error);
+    }
+    ReadRecord(pageFile, currentPage, page);
+    WaitSeconds(console, 1.0);
+    SetColour(screen, 7, 7);
+    MoveCursor(screen, MessageRow, MessageColumn);
+    WriteText(screen, std::string(MessageLength, ' '));
+}
+
+}  // namespace vrt

@@ -1,0 +1,22 @@
+#pragma once
+// F5 in the table viewer: every page of the database as plain text in
+// VRT.TXT, for word processing and printing.
+
+#include "console/Platform.h"
+#include "storage/DatabaseLayout.h"
+#include "storage/PageFile.h"
+#include "storage/PageRecord.h"
+
+namespace vrt {
+
+constexpr const char* ExportFileName = "VRT.TXT";
+
+// Shows " Saving... " at row 23, column 65, writes pages 1 to pageCount to
+// VRT.TXT in the current directory, reads currentPage back into page, holds
+// for about a second and takes the message away again. VRT.TXT is replaced
+// only once the new one is complete and on disk; a failure leaves the old
+// file as it was and is reported on row 25. Nothing else is redrawn.
+void ExportDatabaseText(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                        long long pageCount, long long currentPage);
+
+}  // namespace vrt

@@ -1,0 +1,258 @@
+#include "viewer/TableViewer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ViewerRun.h"
+#include "editor/Notice.h"
+
+namespace vrt {
+namespace {
+
+constexpr std::uint8_t HelpAttribute = 0 + 16 * 7;
+constexpr std::uint8_t IndicatorAttribute = 15 + 16 * 1;
+constexpr std::uint8_t WindowBodyAttribute = 0 + 16 * 7;
+
+// The words of a row, in order.
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+std::vector<std::string> Titles(int first, int last) {
+    std::vector<std::string> titles;
+    for (int column = first; column <= last; ++column) titles.push_back("C" + std::to_string(column));
+    return titles;
+}
+
+// A row of blanks with the texts at their columns.
+std::string RowOf(const std::vector<std::pair<int, std::string>>& texts) {
+    std::string row(ScreenColumns, ' ');
+    for (const auto& [column, text] : texts) row.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+    return row;
+}
+
+int CountMarks(const std::string& row) { return static_cast<int>(std::count(row.begin(), row.end(), '@')); }
+
+TEST(TableViewer, HelpLinesFillRows21To23InBlackOnGrey) {
+    const std::string lines[] = {
+        std::string(" Use cursor keys [") + '\x1b' + "][" + '\x1a' + "] to move sideways and [" + '\x19' + "][" +
+            '\x18' + "] down/up through database.   ",
+        " Press [F5] to save database as text file VRT.TXT for word processing/printing. ",
+        " Press [Esc] to Exit Viewer.     [F1] for Information.                          ",
+    };
+    ViewerRun run(TestLayout(2, 4, 3, 4));
+    run.WritePages(PageFileBytes({TestPage(run.layout, "A", "B")}));
+    EXPECT_FALSE(run.Returns());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(lines[i].size(), 80u) << "help line " << i + 1;
+        for (int column = 1; column <= 80; ++column) {
+            SCOPED_TRACE("row " + std::to_string(21 + i) + " column " + std::to_string(column));
+            const int expected = static_cast<unsigned char>(lines[i][column - 1]);
+            EXPECT_EQ(ReadScreenChar(run.console.screen, 21 + i, column), expected);
+            EXPECT_EQ(ReadScreenColour(run.console.screen, 21 + i, column), HelpAttribute);
+        }
+    }
+}
+
+// Three rows, three columns of 4 beside row titles of 6: one screen holds 18
+// columns, so only these three are shown and nothing stands right of them.
+TEST(TableViewer, ShowsTheFirstPageWithOnlyItsColumns) {
+    ViewerRun run(TestLayout(3, 6, 3, 4, {"A", "BB", "CCC"}));
+    run.WritePages(PageFileBytes({TestPage(run.layout, "SMITH, J", "SALES", {{1, 2}, {2, 1}, {2, 3}, {3, 3}}),
+                                  TestPage(run.layout, "LEE, A", "FARM")}));
+    SetColour(run.console.screen, 7, 0);
+    ClearScreen(run.console.screen);
+    EXPECT_FALSE(run.Returns());
+
+    EXPECT_EQ(run.Row(1), RowOf({{7, "A"}, {11, "BB"}, {14, "CCC"}}));
+    // Marks stand at the second column of each block; on even rows the guide
+    // dots run from the row title width to one short of the grid's end,
+    // broken where a cell has no mark.
+    EXPECT_EQ(run.Row(2), RowOf({{1, "R1"}, {11, "@"}}));
+    EXPECT_EQ(run.Row(3), RowOf({{1, "R2"}, {6, ".@... ...@."}}));
+    EXPECT_EQ(run.Row(4), RowOf({{1, "R3"}, {15, "@"}}));
+    EXPECT_EQ(run.Row(5), RowOf({{1, "SMITH, J"}, {28, "SALES"}}));
+    EXPECT_EQ(run.Row(6), RowOf({{2, "LAST, FIRST NAME"}, {29, "DEPARTMENT"}}));
+    for (int row = 7; row <= 20; ++row) EXPECT_EQ(run.Row(row), RowOf({})) << "row " << row;
+    EXPECT_EQ(run.Row(24).substr(0, NoticeColumn - 1),
+              RowOf({{1, "Record 1 of 2   page 1 "}}).substr(0, NoticeColumn - 1));
+    EXPECT_EQ(run.Row(25), RowOf({}));
+    for (int column = 1; column <= 23; ++column) {
+        EXPECT_EQ(ReadScreenColour(run.console.screen, 24, column), IndicatorAttribute) << "column " << column;
+    }
+    EXPECT_EQ(CurrentAttribute(run.console.screen), 7) << "colours after the indicator";
+}
+
+// 25 columns of 7 beside titles of 10: ten columns a screen. Every cell of
+// row 1 is marked, so its marks count the columns shown.
+TEST(TableViewer, SidewaysMovesAScreenAtATimeAndBlanksWhatTheLastOneLeaves) {
+    const struct {
+        const char* name;
+        std::vector<std::string> keys;
+        int first;
+        int last;
+        int columnScreen;
+    } cases[] = {
+        {"no key", {}, 1, 10, 1},
+        {"Right", {KeyRight}, 11, 20, 2},
+        {"Right, Right", {KeyRight, KeyRight}, 21, 25, 3},
+        {"Right past the last screen", {KeyRight, KeyRight, KeyRight}, 21, 25, 3},
+        {"Right three times, Left", {KeyRight, KeyRight, KeyRight, KeyLeft}, 11, 20, 2},
+        {"Left past the first screen", {KeyRight, KeyLeft, KeyLeft}, 1, 10, 1},
+        {"Left on the first screen", {KeyLeft}, 1, 10, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewerRun run(TestLayout(2, 10, 25, 7));
+        std::vector<std::pair<int, int>> marks;
+        for (int column = 1; column <= 25; ++column) marks.push_back({1, column});
+        run.WritePages(PageFileBytes({TestPage(run.layout, "A", "B", marks)}));
+        run.Keys(c.keys);
+        EXPECT_FALSE(run.Returns());
+
+        const int end = 10 + (c.last - c.first + 1) * 7;  // the first column right of the grid
+        EXPECT_EQ(Words(run.Row(1)), Titles(c.first, c.last));
+        EXPECT_EQ(CountMarks(run.Row(2)), c.last - c.first + 1);
+        for (int row : {1, 2}) EXPECT_EQ(run.Row(row).substr(end - 1), std::string(81 - end, ' ')) << "row " << row;
+        // Row 3 is an even grid row: its guide dots end one column short of the grid's end.
+        EXPECT_EQ(run.Row(3).substr(end - 3), "." + std::string(82 - end, ' '));
+        EXPECT_EQ(run.Row(24).substr(0, 23), "Record 1 of 1   page " + std::to_string(c.columnScreen) + " ");
+    }
+}
+
+// Three pages; before a chosen key is read the test rewrites a record on
+// disk, so what the screen shows tells whether the viewer read it again.
+TEST(TableViewer, PagingStopsAtBothEndsAndReadsTheLastPageAgain) {
+    const struct {
+        const char* name;
+        std::vector<std::string> keys;
+        int changedKey;     // before this key is read ...
+        int changedRecord;  // ... this record gets the name CHANGED
+        std::string nameShown;
+        int pageShown;
+    } cases[] = {
+        {"Page Down", {KeyPageDown}, 0, 0, "TWO", 2},
+        {"Down twice", {KeyDown, KeyDown}, 0, 0, "THREE", 3},
+        {"Down on the last page", {KeyDown, KeyDown, KeyDown}, 3, 3, "CHANGED", 3},
+        {"Page Down on the last page", {KeyDown, KeyDown, KeyPageDown}, 3, 3, "CHANGED", 3},
+        {"Up", {KeyDown, KeyDown, KeyUp}, 0, 0, "TWO", 2},
+        {"Page Up to the first", {KeyDown, KeyPageUp}, 0, 0, "ONE", 1},
+        {"Up on the first page", {KeyUp}, 1, 1, "ONE", 1},
+        {"Page Up on the first page", {KeyDown, KeyUp, KeyPageUp}, 3, 1, "ONE", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewerRun run(TestLayout(1, 4, 2, 4));
+        run.WritePages(PageFileBytes({TestPage(run.layout, "ONE", "D"), TestPage(run.layout, "TWO", "D"),
+                                      TestPage(run.layout, "THREE", "D")}));
+        if (c.changedKey != 0) {
+            run.beforeKey[c.changedKey] = [&run, record = c.changedRecord] {
+                ASSERT_TRUE(WriteRecord(run.pageFile, record, TestPage(run.layout, "CHANGED", "D")));
+            };
+        }
+        run.Keys(c.keys);
+        EXPECT_FALSE(run.Returns());
+        EXPECT_EQ(Words(run.Row(3)), (std::vector<std::string>{c.nameShown, "D"}));
+        EXPECT_EQ(run.Row(24).substr(0, 23), "Record " + std::to_string(c.pageShown) + " of 3   page 1 ");
+    }
+}
+
+// The row is filled first, as a row the main loop left would be: the
+// indicator writes over it without blanking, and a longer indicator drawn
+// before leaves its last cell when a shorter one follows.
+TEST(TableViewer, IndicatorWritesOverTheRowWithoutBlankingIt) {
+    ViewerRun run(TestLayout(1, 4, 2, 4));
+    std::vector<PageRecord> pages;
+    for (int n = 1; n <= 10; ++n) pages.push_back(TestPage(run.layout, "P" + std::to_string(n), "D"));
+    run.WritePages(PageFileBytes(pages));
+    SetColour(run.console.screen, 12, 3);
+    MoveCursor(run.console.screen, 24, 1);
+    WriteText(run.console.screen, std::string(43, 'Z'));
+    run.Keys(std::vector<std::string>(9, KeyPageDown));
+    run.Keys({KeyPageUp});
+    EXPECT_FALSE(run.Returns());
+
+    const std::string shorter = "Record 9 of 10   page 1 ";
+    EXPECT_EQ(run.Row(24).substr(0, 43), shorter + " " + std::string(43 - 25, 'Z'));
+    EXPECT_EQ(ReadScreenColour(run.console.screen, 24, 25), IndicatorAttribute) << "the cell the longer one left";
+    EXPECT_EQ(ReadScreenColour(run.console.screen, 24, 26), 12 + 16 * 3);
+}
+
+TEST(TableViewer, FirstAndTheLetterHOpenTheInformationWindowButUpDoesNot) {
+    const struct {
+        const char* name;
+        std::string key;
+        bool opens;
+    } cases[] = {
+        {"F1", KeyF1, true},
+        {"h", "h", true},
+        {"H", "H", true},
+        {"Up (0 and H)", KeyUp, false},
+        {"j", "j", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewerRun run(TestLayout(12, 4, 2, 4));
+        run.WritePages(PageFileBytes({TestPage(run.layout, "A", "B")}));
+        run.Keys({c.key});
+        EXPECT_FALSE(run.Returns());
+        EXPECT_EQ(ReadScreenColour(run.console.screen, 8, 30) == WindowBodyAttribute, c.opens);
+    }
+}
+
+TEST(TableViewer, ClosedInformationWindowLeavesTheScreenAsItWas) {
+    Screen before;
+    for (const bool withWindow : {false, true}) {
+        ViewerRun run(TestLayout(12, 4, 20, 4));
+        run.WritePages(PageFileBytes({TestPage(run.layout, "A", "B", {{3, 5}, {4, 6}})}));
+        run.Keys({KeyRight});
+        if (withWindow) run.Keys({"h", KeyEnter});
+        EXPECT_FALSE(run.Returns());
+        if (!withWindow) {
+            before = run.console.screen;
+            continue;
+        }
+        for (int row = 1; row <= ScreenRows; ++row)
+            for (int column = 1; column <= ScreenColumns; ++column)
+                ASSERT_EQ(CellAt(run.console.screen, row, column), CellAt(before, row, column))
+                    << "row " << row << " column " << column;
+    }
+}
+
+// Every key the viewer knows, and some it does not, then Esc: the page file
+// keeps its bytes and its time, and the page buffer holds the page shown.
+TEST(TableViewer, NeverWritesThePageFileAndReturnsOnEscWithThePageShown) {
+    ViewerRun run(TestLayout(3, 4, 30, 4));
+    const std::string bytes = PageFileBytes({TestPage(run.layout, "ONE", "D", {{1, 1}}),
+                                             TestPage(run.layout, "TWO", "D", {{2, 25}}),
+                                             TestPage(run.layout, "THREE", "D")});
+    run.WritePages(bytes);
+    const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, TestPageFileName, past, 0), 0);
+    run.Keys({KeyDown, KeyPageDown, KeyPageDown, KeyUp, KeyPageUp, KeyRight, KeyLeft, KeyF1, KeyF1, "h", KeyEnter,
+              KeyF5});
+    Pause(run.script, 1500);  // the export holds for a second
+    run.Keys({KeyInsert, KeyDelete, KeyTab, KeyEnter, KeyBackspace, "x", " ", KeyDown, KeyEsc});
+    ASSERT_TRUE(run.Returns());
+
+    EXPECT_EQ(ReadFile(TestPageFileName), bytes);
+    struct stat status {};
+    ASSERT_EQ(stat(TestPageFileName, &status), 0);
+    EXPECT_EQ(status.st_mtim.tv_sec, past[1].tv_sec);
+    EXPECT_EQ(status.st_mtim.tv_nsec, 0);
+    EXPECT_EQ(run.page.name, FitField("TWO", NameWidth));
+    EXPECT_EQ(run.Row(24).substr(0, 23), "Record 2 of 3   page 1 ");
+    EXPECT_TRUE(run.script.keys.empty());
+}
+
+}  // namespace
+}  // namespace vrt

@@ -1,0 +1,121 @@
+#pragma once
+// One run of the table viewer in a fresh working directory, driven by
+// scripted keys, over a page file the test writes.
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/Keys.h"
+#include "console/ScriptedPlatform.h"
+#include "editor/GridDrawing.h"
+#include "storage/PageFile.h"
+#include "support/TempDirectory.h"
+#include "viewer/TableViewer.h"
+
+namespace vrt {
+
+constexpr const char* TestPageFileName = "TEST.@#@";
+
+// A layout with row titles R1, R2, ... and column titles given, or C1, C2, ...
+inline DatabaseLayout TestLayout(int rows, int rowTitleWidth, int columns, int columnWidth,
+                                 std::vector<std::string> columnTitles = {}) {
+    DatabaseLayout layout;
+    layout.parameterFileName = "TEST.VRT";
+    layout.pageFileName = TestPageFileName;
+    layout.rowCount = rows;
+    layout.rowTitleWidth = rowTitleWidth;
+    layout.columnCount = columns;
+    layout.columnWidth = columnWidth;
+    for (int row = 1; row <= rows; ++row) layout.rowTitles.push_back("R" + std::to_string(row));
+    if (columnTitles.empty()) {
+        for (int column = 1; column <= columns; ++column) columnTitles.push_back("C" + std::to_string(column));
+    }
+    layout.columnTitles = std::move(columnTitles);
+    return layout;
+}
+
+// A page with marks at the (row, column) pairs, every other cell blank.
+inline PageRecord TestPage(const DatabaseLayout& layout, const std::string& name, const std::string& department,
+                           const std::vector<std::pair<int, int>>& marks = {}) {
+    PageRecord page;
+    page.rowCells.assign(static_cast<std::size_t>(layout.rowCount),
+                         std::string(static_cast<std::size_t>(layout.columnCount), static_cast<char>(EmptyCell)));
+    for (const auto& [row, column] : marks) page.rowCells[row - 1][column - 1] = static_cast<char>(MarkedCell);
+    page.name = FitField(name, NameWidth);
+    page.department = FitField(department, DepartmentWidth);
+    return page;
+}
+
+inline std::string PageFileBytes(const std::vector<PageRecord>& pages) {
+    std::string bytes;
+    for (const PageRecord& page : pages) bytes += EncodeRecord(page);
+    return bytes;
+}
+
+// The names in the working directory, sorted.
+inline std::vector<std::string> DirectoryNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct ViewerRun {
+    TempDirectory directory;
+    Script script;
+    Platform platform = ScriptedPlatform(script);
+    Console console{Screen{}, platform};
+    DatabaseLayout layout;
+    PageFile pageFile;
+    PageRecord page;
+    std::map<int, std::function<void()>> beforeKey;  // run just before key n (from 1) is read
+
+    explicit ViewerRun(DatabaseLayout shape) : layout(std::move(shape)) {
+        platform.pollKey = [this, poll = platform.pollKey] {
+            if (!script.keys.empty() && script.keys.front().atMs <= script.nowMs) {
+                if (auto action = beforeKey.find(script.keysRead + 1); action != beforeKey.end()) action->second();
+            }
+            return poll();
+        };
+    }
+    ~ViewerRun() { ClosePageFile(pageFile); }
+    ViewerRun(const ViewerRun&) = delete;
+    ViewerRun& operator=(const ViewerRun&) = delete;
+
+    // Writes the page file and opens it and shapes the page as the main loop does.
+    void WritePages(const std::string& bytes) {
+        WriteFile(TestPageFileName, bytes);
+        OpenPageFile(pageFile, TestPageFileName, layout.rowCount, layout.columnCount);
+        page = ZeroPage(layout.rowCount, layout.columnCount);
+    }
+    void Keys(const std::vector<std::string>& keys) {
+        for (const std::string& key : keys) Type(script, key);
+    }
+    // Runs the viewer; false when it was still waiting for keys once the
+    // script was used up.
+    bool Returns() {
+        try {
+            ViewDatabase(console, layout, pageFile, page);
+            return true;
+        } catch (const ScriptEnded&) {
+            return false;
+        }
+    }
+    // A row as text, with the mark character shown as '@'.
+    std::string Row(int row) const {
+        std::string text = ScreenRowText(console.screen, row);
+        for (int column = 1; column <= ScreenColumns; ++column) {
+            if (ReadScreenChar(console.screen, row, column) == MarkCharacter) text[column - 1] = '@';
+        }
+        return text;
+    }
+};
+
+}  // namespace vrt
