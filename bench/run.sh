@@ -9,4 +9,5 @@ for script in "$here"/menu*.sh; do
     [ -e "$script" ] && bash "$script" "$build"
 done
 bash "$here/viewer.sh" "$build"
+bash "$here/editor.sh" "$build"
 exit 0
