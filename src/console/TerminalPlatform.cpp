@@ -433,6 +433,10 @@ void InitColours() {
     terminal.mode = ChooseColourMode(hasColours, hasColours ? COLORS : 0, hasColours ? COLOR_PAIRS : 0);
     terminal.pairReady.fill(false);
     if (terminal.mode == ColourMode::Monochrome) return;
+    // Where no combination is pair 0, pair 0 is left the terminal's own
+    // colours: curses returns to pair 0 at the end of every frame, and then
+    // sends only the reset instead of also setting white on black.
+    if (terminal.mode != ColourMode::Eight) use_default_colors();
     // Pair 0 stands for one of the combinations and must be set before anything
     // is drawn; the others are made when first drawn, which saves start-up time.
     for (int attribute = 0; attribute < 128; ++attribute) {

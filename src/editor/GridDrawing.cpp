@@ -56,15 +56,14 @@ void DrawPageGrid(Screen& screen, const DatabaseLayout& layout, const ColumnScre
             WriteAt(screen, screenRow, layout.rowTitleWidth, std::string(static_cast<std::size_t>(blockColumns - 1), GuideCharacter) + " ");
         }
         const std::string& cells = page.rowCells[static_cast<std::size_t>(row - 1)];
+        // A cell without a mark is a blank on black, written in the marks'
+        // colour: a blank shows no foreground, and the terminal is then sent
+        // no change of colour between a mark and the blanks around it.
+        SetColour(screen, MarkForeground, 0);
         for (int column = shown.firstColumn; column <= shown.lastColumn; ++column) {
             MoveCursor(screen, screenRow, MarkColumn(layout, column));
-            if (static_cast<unsigned char>(cells[static_cast<std::size_t>(column - 1)]) == MarkedCell) {
-                SetColour(screen, MarkForeground, 0);
-                WriteText(screen, std::string(1, static_cast<char>(MarkCharacter)));
-            } else {
-                SetColour(screen, GridForeground, 0);
-                WriteText(screen, " ");
-            }
+            const bool marked = static_cast<unsigned char>(cells[static_cast<std::size_t>(column - 1)]) == MarkedCell;
+            WriteText(screen, marked ? std::string(1, static_cast<char>(MarkCharacter)) : std::string(" "));
         }
         SetColour(screen, GridForeground, 0);
         WriteAt(screen, screenRow, end, Blanks(ScreenColumns - end));

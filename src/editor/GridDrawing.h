@@ -33,7 +33,8 @@ void DrawRowTitles(Screen& screen, const DatabaseLayout& layout);
 // Where the two cursor markers of a cell stand. Beside the cell's mark when
 // the blocks are wide enough; with blocks one column wide every neighbouring
 // cell is a mark, so then above the cursor's column on the title row (whose
-// titles are empty at that width) and just right of the grid on its row.
+// titles the setup leaves empty at that width) and just right of the grid on
+// its row.
 struct MarkerCells {
     int row[2];
     int column[2];

@@ -34,7 +34,8 @@ TEST(GridDrawing, MarksGuideLinesAndTheNameLine) {
     EXPECT_EQ(ReadScreenChar(screen, 3, 9), MarkCharacter);
     EXPECT_EQ(ReadScreenColour(screen, 3, 9), 14) << "marks yellow on black";
     EXPECT_EQ(ReadScreenColour(screen, 3, 8), 7) << "guide line light grey";
-    EXPECT_EQ(ReadScreenColour(screen, 3, 13), 7) << "an empty cell is a blank gap in the line";
+    EXPECT_EQ(ReadScreenChar(screen, 3, 13), 32) << "an empty cell is a blank gap in the line";
+    EXPECT_EQ(ReadScreenColour(screen, 3, 13) / 16, 0) << "on black";
     EXPECT_EQ(Row(screen, 5), "LEE, ANN                   SALES" + std::string(48, ' '));
     EXPECT_EQ(ReadScreenColour(screen, 5, 1), 0x1F);
     EXPECT_EQ(ReadScreenColour(screen, 5, 26), 0x0F);
