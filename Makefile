@@ -1,5 +1,5 @@
 # The front door: make, make run, make test, make sanitize, make bench,
-# make install, make uninstall, make package, make examples.
+# make install, make uninstall, make package, make examples, make screenshots.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 BENCH_BUILD ?= build-bench
@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure run test unit e2e sanitize bench install uninstall package examples clean
+.PHONY: all deps configure run test unit e2e sanitize bench install uninstall package examples screenshots clean
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -62,6 +62,10 @@ package: all
 # Writes examples/ anew from tools/MakeExamples.cpp.
 examples: all
 	$(BUILD)/vrt-make-examples examples
+
+# docs/menu.png, docs/editor.png and docs/viewer.png: vrt in xterm, 80 x 25.
+screenshots: all
+	bash tools/screenshots.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BENCH_BUILD)
