@@ -49,23 +49,28 @@ void DrawPageGrid(Screen& screen, const DatabaseLayout& layout, const ColumnScre
     const int blockColumns = end - layout.rowTitleWidth;
     for (int row = 1; row <= layout.rowCount; ++row) {
         const int screenRow = GridScreenRow(row);
-        SetColour(screen, GridForeground, 0);
+        // Blanks are written in the marks' colour: a blank shows no
+        // foreground, and the terminal is then sent no change of colour
+        // between a mark and the blanks around it.
         if (row % 2 == 0) {
             // The blank after the guide line clears the dot that a longer
             // column screen drawn before left in the last block's last column.
-            WriteAt(screen, screenRow, layout.rowTitleWidth, std::string(static_cast<std::size_t>(blockColumns - 1), GuideCharacter) + " ");
+            SetColour(screen, GridForeground, 0);
+            WriteAt(screen, screenRow, layout.rowTitleWidth,
+                    std::string(static_cast<std::size_t>(blockColumns - 1), GuideCharacter));
+            SetColour(screen, MarkForeground, 0);
+            WriteText(screen, " ");
+        } else {
+            // No guide line: the row stays blank between its marks.
+            SetColour(screen, MarkForeground, 0);
+            WriteAt(screen, screenRow, layout.rowTitleWidth, Blanks(blockColumns));
         }
         const std::string& cells = page.rowCells[static_cast<std::size_t>(row - 1)];
-        // A cell without a mark is a blank on black, written in the marks'
-        // colour: a blank shows no foreground, and the terminal is then sent
-        // no change of colour between a mark and the blanks around it.
-        SetColour(screen, MarkForeground, 0);
         for (int column = shown.firstColumn; column <= shown.lastColumn; ++column) {
             MoveCursor(screen, screenRow, MarkColumn(layout, column));
             const bool marked = static_cast<unsigned char>(cells[static_cast<std::size_t>(column - 1)]) == MarkedCell;
             WriteText(screen, marked ? std::string(1, static_cast<char>(MarkCharacter)) : std::string(" "));
         }
-        SetColour(screen, GridForeground, 0);
         WriteAt(screen, screenRow, end, Blanks(ScreenColumns - end));
     }
     const int nameRow = NameLineRow(layout);
