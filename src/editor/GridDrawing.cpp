@@ -1,5 +1,6 @@
 #include "editor/GridDrawing.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/ScreenSize.h"
@@ -86,9 +87,14 @@ void DrawPageGrid(Screen& screen, const DatabaseLayout& layout, const ColumnScre
 }
 
 void DrawRowTitles(Screen& screen, const DatabaseLayout& layout) {
+    // The grid starts at column rowTitleWidth. A longer title from a
+    // hand-edited file is cut there: written whole it would show through
+    // right of the grid, or wrap onto the next rows and scroll the screen.
+    const std::size_t fits = static_cast<std::size_t>(std::max(layout.rowTitleWidth - 1, 0));
     SetColour(screen, LabelForeground, 0);
     for (int row = 1; row <= layout.rowCount; ++row) {
-        WriteAt(screen, GridScreenRow(row), 1, layout.rowTitles[static_cast<std::size_t>(row - 1)]);
+        const std::string& title = layout.rowTitles[static_cast<std::size_t>(row - 1)];
+        WriteAt(screen, GridScreenRow(row), 1, title.substr(0, fits));
     }
 }
 

@@ -21,8 +21,8 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 bool IsPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+    return !name.empty() && name.size() <= LongestFileName && name != "." && name != ".." &&
+           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
 std::optional<std::string> FindFileIgnoringCase(const std::string& name) {

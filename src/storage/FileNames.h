@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 #include <optional>
 #include <string>
 
@@ -7,8 +8,11 @@ namespace vrt {
 constexpr const char* PointerFileName = "vRT.dbs";
 constexpr const char* PointerFileWriteName = "VRT.dbs";
 
+// No directory entry has a longer name; a longer one names no file.
+constexpr std::size_t LongestFileName = NAME_MAX;
+
 // Whether a name is a plain file name in the current directory: not empty,
-// no '/', no NUL byte, not "." or "..".
+// no '/', no NUL byte, not "." or "..", at most LongestFileName bytes.
 bool IsPlainFileName(const std::string& name);
 // The name of an existing entry of the current directory that matches name
 // without regard to letter case (an exact match first); none when nothing does.

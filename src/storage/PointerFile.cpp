@@ -12,19 +12,16 @@ namespace vrt {
 
 namespace {
 
-// No file name is longer than this; a longer first line names no file.
-constexpr std::size_t LongestLine = 4096;
-
 // The file's bytes up to and with the first line feed, or as many as there
-// are when there is none (at most a little over the longest line); none when
-// the file cannot be read.
+// are when there is none (at most a little over the longest file name); none
+// when the file cannot be read.
 std::optional<std::string> ReadUpToLineEnd(const std::string& fileName) {
     int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::string bytes;
     char buffer[512];
     bool failed = false;
-    while (bytes.find('\n') == std::string::npos && bytes.size() <= LongestLine) {
+    while (bytes.find('\n') == std::string::npos && bytes.size() <= LongestFileName) {
         ssize_t got = read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) failed = true;
@@ -54,7 +51,7 @@ std::optional<std::string> ReadPointerFile() {
     std::string line = bytes->substr(0, bytes->find('\n'));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) return line;
-    if (line.size() > LongestLine || !IsPlainFileName(line)) return std::nullopt;
+    if (!IsPlainFileName(line)) return std::nullopt;
     return line;
 }
 

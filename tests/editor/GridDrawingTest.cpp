@@ -97,6 +97,51 @@ TEST(GridDrawing, TitlesWithoutBlankingLeaveTheRowAlone) {
         << "blanking runs from the grid's first column to column 79";
 }
 
+TEST(GridDrawing, RowTitlesAreCutWhereTheGridBegins) {
+    const struct {
+        int rowTitleWidth;
+        std::string title;
+        std::string shown;
+    } cases[] = {
+        {8, "Apples", "Apples"},
+        {8, "Bananas", "Bananas"},
+        {8, "Cherries", "Cherrie"},
+        {8, std::string(80, 'x'), std::string(7, 'x')},
+        {8, std::string(1 << 20, 'x'), std::string(7, 'x')},  // a hand-edited file's title line of a megabyte
+        {30, std::string(200, 'y'), std::string(29, 'y')},
+        {1, "Z", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("width " + std::to_string(c.rowTitleWidth) + ", title of " + std::to_string(c.title.size()));
+        DatabaseLayout layout = MakeLayout(3, c.rowTitleWidth, 2, 4);
+        layout.rowTitles[1] = c.title;
+        Screen screen;
+        // The editor's help and indicator rows, which a scroll would move.
+        for (int row = 21; row <= ScreenRows; ++row) {
+            MoveCursor(screen, row, 1);
+            WriteText(screen, "help " + std::to_string(row));
+        }
+        DrawRowTitles(screen, layout);
+        DrawPageGrid(screen, layout, ScreenOfColumn(layout, 1), PageWith(layout, {}));
+        // The cells left of the grid, which the titles have to themselves.
+        const std::size_t titleCells = static_cast<std::size_t>(c.rowTitleWidth - 1);
+        auto left = [&](std::string text) {
+            text.resize(titleCells, ' ');
+            return text;
+        };
+        EXPECT_EQ(Row(screen, 3).substr(0, titleCells), left(c.shown));
+        if (titleCells > 0) {
+            EXPECT_EQ(ReadScreenColour(screen, 3, 1), 15) << "titles in white";
+        }
+        EXPECT_EQ(Row(screen, 3).back(), ' ') << "nothing of the title right of the grid";
+        EXPECT_EQ(Row(screen, 2).substr(0, titleCells), left("R1")) << "the rows around it keep their titles";
+        EXPECT_EQ(Row(screen, 4).substr(0, titleCells), left("R3"));
+        for (int row = 21; row <= ScreenRows; ++row) {
+            EXPECT_EQ(Row(screen, row).substr(0, 7), "help " + std::to_string(row)) << "row " << row;
+        }
+    }
+}
+
 TEST(GridDrawing, CursorMarkersStandBesideTheMarkAndNeverOnOne) {
     const struct {
         int rowTitleWidth, columnWidth, columns, cursorRow, cursorColumn;

@@ -23,6 +23,8 @@ TEST(IsPlainFileName, AcceptsOnlyNamesInTheCurrentDirectory) {
         {"sub/FARM.VRT", false},
         {"/etc/passwd", false},
         {std::string("FA\0RM.VRT", 9), false},
+        {std::string(251, 'N') + ".VRT", true},
+        {std::string(252, 'N') + ".VRT", false},  // longer than any name a directory holds
     };
     for (const Case& c : cases) EXPECT_EQ(IsPlainFileName(c.name), c.plain) << '"' << c.name << '"';
 }

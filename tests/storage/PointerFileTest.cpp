@@ -35,6 +35,9 @@ TEST_F(PointerFileTest, ReadsTheFirstLineWhenItNamesAPlainFile) {
         {".\r\n", std::nullopt},
         {"A\0.VRT\r\n"s, std::nullopt},
         {std::string(5000, 'A') + "\r\n", std::nullopt},
+        {std::string(251, 'A') + ".VRT\r\n", std::string(251, 'A') + ".VRT"},
+        {std::string(252, 'A') + ".VRT\r\n", std::nullopt},
+        {std::string(252, 'A') + ".VRT", std::nullopt},
     };
     for (const Case& c : cases) {
         unlink(PointerFileName);
@@ -93,14 +96,17 @@ TEST_F(PointerFileTest, AFailedWriteReportsTheErrorAndLeavesNoTemporaryFile) {
 }
 
 TEST_F(PointerFileTest, AReadOnlyDirectoryKeepsTheOldFileAndReportsTheError) {
-    if (!PermissionsEnforced()) GTEST_SKIP() << "file permissions are not enforced for this user";
-    WriteBytes("vRT.dbs", "OLD.VRT\r\n");
-    ASSERT_EQ(chmod(".", 0555), 0);
-    FileResult result = WritePointerFile("NEW.VRT");
-    chmod(".", 0755);
-    EXPECT_EQ(result.error, EACCES);
-    EXPECT_EQ(ReadPointerFile(), "OLD.VRT");
-    EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"vRT.dbs"});
+    // As root the checks run in a child process that gives up root's power over permissions.
+    const std::string skipped = RunWithFilePermissions([&] {
+        WriteBytes("vRT.dbs", "OLD.VRT\r\n");
+        ASSERT_EQ(chmod(".", 0555), 0);
+        FileResult result = WritePointerFile("NEW.VRT");
+        chmod(".", 0755);
+        EXPECT_EQ(result.error, EACCES);
+        EXPECT_EQ(ReadPointerFile(), "OLD.VRT");
+        EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"vRT.dbs"});
+    });
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 }  // namespace
