@@ -6,6 +6,7 @@
 #include "editor/PageEditor.h"
 #include "menu/MainMenu.h"
 #include "setup/SetupDatabase.h"
+#include "storage/EditLock.h"
 #include "storage/ParameterFile.h"
 #include "storage/PointerFile.h"
 #include "viewer/TableViewer.h"
@@ -37,14 +38,31 @@ void ShowRefusedScreen(Console& console, const ProgramState& state) {
 
 enum class Next { Load, Menu, Exit };
 
+// A refusal shown over the menu stays this long before the menu is drawn anew.
+constexpr double RefusalHoldSeconds = 2.0;
+
 // One pass of the main loop from the menu to the screen chosen there.
 Next MenuAndDispatch(Console& console, ProgramState& state) {
     ClosePageFile(state.pageFile);
     state.menuChoice = MainMenu(console, state.layout.parameterFileName, state.haveDatabase);
     SetColour(console.screen, 0, 0);
     if (state.menuChoice == 4) return Next::Exit;
-    ClearScreen(console.screen);
+    // Another window may have set this database up anew since it was loaded:
+    // the page file is opened with the sizes its parameter file gives now.
+    LoadLayout(state);
     const DatabaseLayout& layout = state.layout;
+    FileResult opened;
+    if (!layout.pageFileName.empty()) {
+        opened = OpenPageFile(state.pageFile, layout.pageFileName, layout.rowCount, layout.columnCount);
+        // Another window edits this database: the menu stays, with the
+        // reason below it long enough to be read.
+        if (state.menuChoice == 2 && !LockForEditing(state.pageFile)) {
+            ShowEditedElsewhere(console, "edit", layout.parameterFileName);
+            WaitSeconds(console, RefusalHoldSeconds);
+            return Next::Menu;
+        }
+    }
+    ClearScreen(console.screen);
     if (layout.pageFileName.empty()) {
         if (state.layoutProblem.empty()) {
             ShowNoDataScreen(console, state);
@@ -55,9 +73,7 @@ Next MenuAndDispatch(Console& console, ProgramState& state) {
         RunFirstSetup(console, state);
         return Next::Load;
     }
-    if (FileResult opened = OpenPageFile(state.pageFile, layout.pageFileName, layout.rowCount, layout.columnCount); !opened) {
-        ShowWriteFailure(console, layout.pageFileName, opened.error);
-    }
+    if (!opened) ShowWriteFailure(console, layout.pageFileName, opened.error);
     state.page = ZeroPage(layout.rowCount, layout.columnCount);
     switch (state.menuChoice) {
     case 1:

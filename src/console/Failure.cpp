@@ -6,13 +6,16 @@
 
 namespace vrt {
 
-void ShowWriteFailure(Console& console, const std::string& fileName, int error) {
+namespace {
+
+// The whole of row 25, so that no older text stays beside it; the cursor and
+// the colours are put back for the screen to go on.
+void ShowFailureLine(Console& console, std::string line) {
     Screen& screen = console.screen;
     const int row = screen.cursorRow;
     const int column = screen.cursorColumn;
     const int foreground = screen.foreground;
     const int background = screen.background;
-    std::string line = "Could not write " + fileName + ": " + std::strerror(error);
     line.resize(ScreenColumns, ' ');
     SetColour(screen, 12, 0);
     MoveCursor(screen, ScreenRows, 1);
@@ -22,6 +25,16 @@ void ShowWriteFailure(Console& console, const std::string& fileName, int error) 
     screen.foreground = foreground;
     screen.background = background;
     ErrorBuzz(console);
+}
+
+}  // namespace
+
+void ShowWriteFailure(Console& console, const std::string& fileName, int error) {
+    ShowFailureLine(console, "Could not write " + fileName + ": " + std::strerror(error));
+}
+
+void ShowEditedElsewhere(Console& console, const std::string& verb, const std::string& databaseName) {
+    ShowFailureLine(console, "Cannot " + verb + " " + databaseName + ": it is being edited elsewhere");
 }
 
 }  // namespace vrt

@@ -9,5 +9,8 @@ namespace vrt {
 // light red, naming the file and the system's reason, with the error buzz.
 // The cursor and the colours are left as they were, so the screen goes on.
 void ShowWriteFailure(Console& console, const std::string& fileName, int error);
+// Tells the user, in the same way, that what was asked (verb: "edit",
+// "overwrite") is not done to a database because another vrt is editing it.
+void ShowEditedElsewhere(Console& console, const std::string& verb, const std::string& databaseName);
 
 }  // namespace vrt

@@ -12,6 +12,7 @@
 #include "setup/ParameterListing.h"
 #include "setup/TitleEntry.h"
 #include "setup/ValidateFileName.h"
+#include "storage/EditLock.h"
 #include "storage/FileNames.h"
 #include "storage/ParameterFile.h"
 #include "storage/PointerFile.h"
@@ -108,15 +109,16 @@ void WriteWarning(Screen& screen) {
 
 // From the commit on there is no way back: the pointer file names the new
 // database, its old pages are gone, and the questions must be answered.
-// The parameter file is written whole once the last title is in.
-void CreateDatabase(Console& console, const std::string& name, DatabaseLayout& layout) {
+// The parameter file is written whole once the last title is in. The locks
+// on the old pages keep editors elsewhere off them until they are deleted.
+void CreateDatabase(Console& console, const std::string& name, DatabaseLayout& layout, DeletionLocks& locks) {
     PointAt(console, name, layout, false);
     DatabaseLayout created;
     created.parameterFileName = name;
     created.pageFileName = PageFileNameFor(name);
-    if (int error = DeleteEverySpelling(created.pageFileName); error != 0) {
-        ShowWriteFailure(console, created.pageFileName, error);
-    }
+    const int error = DeleteEverySpelling(created.pageFileName);
+    ReleaseLocks(locks);
+    if (error != 0) ShowWriteFailure(console, created.pageFileName, error);
     WriteWarning(console.screen);
     AskGridSizes(console, created);
     layout.rowCount = created.rowCount;
@@ -143,12 +145,22 @@ SetupStep ChooseNewName(Console& console, DatabaseLayout& layout) {
         if (entry.empty()) return SetupStep::Menu;
         if (ValidateFileName(console, entry, NewDatabaseName) != 0) continue;
         const std::string name = UpperCase(entry);
+        // Pages that an editor elsewhere is showing are not deleted under it.
+        DeletionLocks locks;
+        if (!LockEverySpelling(PageFileNameFor(name), locks)) {
+            ShowEditedElsewhere(console, "overwrite", name);
+            WaitSeconds(console, FailureHoldSeconds);
+            continue;
+        }
         // The question stays in the light red that a good name leaves.
         if (FileHoldsData(name)) {
             const std::string answer = PromptedEntry(console, "This file already exists, OVERWRITE y/n ", false);
-            if (answer != "Y" && answer != "y") continue;
+            if (answer != "Y" && answer != "y") {
+                ReleaseLocks(locks);
+                continue;
+            }
         }
-        CreateDatabase(console, name, layout);
+        CreateDatabase(console, name, layout, locks);
         return SetupStep::Done;
     }
 }

@@ -5,6 +5,7 @@
 #include "app/Program.h"
 #include "console/Keys.h"
 #include "console/ScriptedPlatform.h"
+#include "storage/EditLock.h"
 #include "support/TempDirectory.h"
 
 namespace vrt {
@@ -101,6 +102,28 @@ TEST_F(ProgramFixture, ChoosingSetupOpensAndCreatesThePageFileFirst) {
     EXPECT_EQ(std::filesystem::file_size("T.@#@"), 0u);
 }
 
+TEST_F(ProgramFixture, EditingUsesTheSizesTheParameterFileGivesNow) {
+    WriteFile("vRT.dbs", "T.VRT\r\n");
+    WriteFile("T.VRT", SmallParameters);
+    // The menu is up when another window sets T.VRT up anew with two rows of
+    // three columns; then 2 and Enter mark the first cell.
+    auto poll = platform.pollKey;
+    platform.pollKey = [&, poll] {
+        if (!script.keys.empty() && script.keys.front().key == "2" && script.keys.front().atMs <= script.nowMs) {
+            WriteFile("T.VRT", "T.@#@\r\n 2 \r\n 4 \r\n 3 \r\n 2 \r\nA\r\nB\r\nx\r\ny\r\nz\r\n");
+        }
+        return poll();
+    };
+    Pause(script, 500);
+    Type(script, "2");
+    Pause(script, 500);
+    Type(script, KeyEnter);
+    EXPECT_FALSE(RunsToTheEnd());
+    EXPECT_EQ(ReadFile("T.@#@"), std::string("\x02  ") + "   " + std::string(55, '\0'))
+        << "one record of 2 x 3 cells, not of the 1 x 1 the program started with";
+    EXPECT_EQ(Row(3).substr(0, 1), "B");
+}
+
 TEST_F(ProgramFixture, ChoiceFourScrollsAwayAndEnds) {
     WriteFile("vRT.dbs", "T.VRT\r\n");
     WriteFile("T.VRT", SmallParameters);
@@ -135,6 +158,109 @@ TEST_F(ProgramFixture, ExitSequenceKeepsRow25BlankWhileRowsScroll) {
     EXPECT_EQ(ScreenRowText(seen, 24), std::string(ScreenColumns, ' '));
     EXPECT_EQ(ReadScreenColour(seen, 24, 1), 0x00) << "rows come in black";
     EXPECT_EQ(steps, 25) << "each of the 25 steps is shown";
+}
+
+// ---- two windows on one database -----------------------------------------------
+
+// Whether an editor in another window would get the page file now.
+bool AnotherEditorGetsIn() {
+    PageFile probe;
+    OpenPageFile(probe, "T.@#@", 1, 4);
+    const bool locked = LockForEditing(probe);
+    ClosePageFile(probe);
+    return locked;
+}
+
+std::string Padded(const std::string& text) { return text + std::string(ScreenColumns - text.size(), ' '); }
+
+bool ShowsText(const Screen& screen, const std::string& text) {
+    for (int row = 1; row <= ScreenRows; ++row) {
+        if (ScreenRowText(screen, row).find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST_F(ProgramFixture, EditingADatabaseEditedElsewhereIsRefusedAndTheMenuStays) {
+    WriteFile("vRT.dbs", "T.VRT\r\n");
+    WriteFile("T.VRT", SmallParameters);
+    WriteFile("T.@#@", "");
+    PageFile elsewhere;
+    ASSERT_TRUE(OpenPageFile(elsewhere, "t.@#@", 1, 4));
+    ASSERT_TRUE(LockForEditing(elsewhere));
+
+    Screen atBuzz;
+    double buzzMs = -1;
+    double messageGoneMs = -1;
+    const auto buzz = platform.buzz;
+    platform.buzz = [&, buzz] {
+        atBuzz = console.screen;
+        buzzMs = script.nowMs;
+        buzz();
+    };
+    const auto present = platform.present;
+    platform.present = [&, present](const Screen& shown) {
+        if (buzzMs >= 0 && messageGoneMs < 0 && ScreenRowText(shown, 25).rfind("Cannot edit", 0) != 0) {
+            messageGoneMs = script.nowMs;
+        }
+        present(shown);
+    };
+    Type(script, "2");
+    Type(script, "4");  // typed while the message is held, taken by the menu after it
+    ASSERT_TRUE(RunsToTheEnd()) << "4 in the menu ends the program";
+
+    EXPECT_EQ(script.buzzes, 1);
+    EXPECT_EQ(ScreenRowText(atBuzz, 25), Padded("Cannot edit T.VRT: it is being edited elsewhere"));
+    EXPECT_EQ(ReadScreenColour(atBuzz, 25, 1), 0x0C);
+    EXPECT_EQ(ReadScreenColour(atBuzz, 25, 80), 0x0C);
+    EXPECT_TRUE(ShowsText(atBuzz, "> Press a number")) << "below the menu";
+    EXPECT_TRUE(ShowsText(atBuzz, "EDIT DATABASE T.VRT"));
+    EXPECT_GE(messageGoneMs - buzzMs, 2000.0) << "held long enough to be read";
+    EXPECT_FALSE(AnotherEditorGetsIn()) << "the other window keeps its lock";
+    EXPECT_EQ(std::filesystem::file_size("T.@#@"), 0u);
+    ClosePageFile(elsewhere);
+}
+
+TEST_F(ProgramFixture, TheEditorHoldsItsLockUntilEscAndTheViewerTakesNone) {
+    const struct {
+        const char* choice;
+        bool heldWhileShown;
+    } cases[] = {{"2", true}, {"3", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        WriteFile("vRT.dbs", "T.VRT\r\n");
+        WriteFile("T.VRT", SmallParameters);
+        Script run;
+        Platform runPlatform = ScriptedPlatform(run);
+        Console runConsole{Screen{}, runPlatform};
+        // Tried once on the page screen, and once in the menu after it.
+        int tries = 0;
+        bool freeWhileShown = false;
+        bool freeInMenuAfter = false;
+        const auto present = runPlatform.present;
+        runPlatform.present = [&, present](const Screen& shown) {
+            const bool pageShown = ScreenRowText(shown, 24).rfind("Record", 0) == 0;
+            if (tries == 0 && pageShown) {
+                freeWhileShown = AnotherEditorGetsIn();
+                tries = 1;
+            } else if (tries == 1 && ShowsText(shown, "> Press a number")) {
+                freeInMenuAfter = AnotherEditorGetsIn();
+                tries = 2;
+            }
+            present(shown);
+        };
+        Type(run, c.choice);
+        Type(run, KeyEsc, 500);
+        Type(run, "4", 500);
+        try {
+            RunProgram(runConsole);
+        } catch (const ScriptEnded&) {
+            ADD_FAILURE() << "the program did not end";
+        }
+        EXPECT_EQ(tries, 2);
+        EXPECT_EQ(freeWhileShown, !c.heldWhileShown);
+        EXPECT_TRUE(freeInMenuAfter);
+        EXPECT_EQ(run.buzzes, 0);
+    }
 }
 
 }  // namespace

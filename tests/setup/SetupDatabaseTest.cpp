@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "SetupRun.h"
+#include "storage/EditLock.h"
 
 namespace vrt {
 namespace {
@@ -182,6 +183,74 @@ TEST_F(SetupTest, AnEmptyFileIsOverwrittenWithoutAsking) {
     EXPECT_FALSE(Shows("OVERWRITE y/n"));
     EXPECT_EQ(ReadFile("EMPTY.VRT"), "EMPTY.@#@\r\n 1 \r\n 4 \r\n 1 \r\n 2 \r\nR\r\nC\r\n");
     EXPECT_FALSE(std::filesystem::exists("EMPTY.@#@"));
+}
+
+TEST(SetupEditedElsewhere, ADatabaseWhosePagesAreBeingEditedIsNotCreatedAnew) {
+    const struct {
+        std::vector<std::string> pageFiles;
+        std::string edited;  // the spelling an editor elsewhere holds, if any
+    } cases[] = {
+        {{"ABC.@#@"}, "ABC.@#@"},
+        // An editor of another database may hold any spelling that creating deletes.
+        {{"ABC.@#@", "abc.@#@"}, "abc.@#@"},
+        {{"abc.@#@"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edited);
+        SetupRun run;
+        WriteFile("ABC.VRT", SmallParameterFile);
+        for (const std::string& name : c.pageFiles) WriteFile(name, "pages");
+        PageFile editor;
+        if (!c.edited.empty()) {
+            OpenPageFile(editor, c.edited, 1, 1);
+            ASSERT_TRUE(LockForEditing(editor));
+        }
+        Screen atBuzz;
+        double buzzMs = -1;
+        double messageGoneMs = -1;
+        const auto buzz = run.platform.buzz;
+        run.platform.buzz = [&, buzz] {
+            atBuzz = run.console.screen;
+            buzzMs = run.script.nowMs;
+            buzz();
+        };
+        const auto present = run.platform.present;
+        run.platform.present = [&, present](const Screen& shown) {
+            if (buzzMs >= 0 && messageGoneMs < 0 && ScreenRowText(shown, 25).rfind("Cannot", 0) != 0) {
+                messageGoneMs = run.script.nowMs;
+            }
+            present(shown);
+        };
+        Type(run.script, "2");
+        run.Answer("abc.vrt");
+        if (c.edited.empty()) run.Answer("y");
+        EXPECT_FALSE(run.Returns(1));
+
+        if (c.edited.empty()) {
+            EXPECT_EQ(run.script.buzzes, 0);
+            EXPECT_TRUE(run.Shows("OVERWRITE y/n"));
+            EXPECT_EQ(ReadFile("VRT.dbs"), "ABC.VRT\r\n");
+            EXPECT_FALSE(std::filesystem::exists("abc.@#@"));
+            continue;
+        }
+        EXPECT_EQ(run.script.buzzes, 1);
+        EXPECT_EQ(ScreenRowText(atBuzz, 25), Padded("Cannot overwrite ABC.VRT: it is being edited elsewhere"));
+        EXPECT_EQ(ReadScreenColour(atBuzz, 25, 1), 12);
+        std::string shownAtBuzz;
+        for (int row = 1; row <= ScreenRows; ++row) shownAtBuzz += ScreenRowText(atBuzz, row) + "\n";
+        EXPECT_NE(shownAtBuzz.find("for database parameters? abc.vrt"), std::string::npos)
+            << "below the name typed\n" << shownAtBuzz;
+        EXPECT_GE(messageGoneMs - buzzMs, 2000.0) << "held long enough to be read";
+        EXPECT_FALSE(run.Shows("OVERWRITE y/n")) << "refused before the question";
+        EXPECT_EQ(run.Row(run.Find("(Enter only to exit)").first + 1),
+                  Padded("Enter a FILENAME.VRT (ends in .VRT) for database parameters? "))
+            << "asked for a name again";
+        EXPECT_FALSE(std::filesystem::exists("VRT.dbs"));
+        EXPECT_EQ(run.layout.parameterFileName, "");
+        EXPECT_EQ(ReadFile("ABC.VRT"), SmallParameterFile);
+        for (const std::string& name : c.pageFiles) EXPECT_EQ(ReadFile(name), "pages") << name;
+        ClosePageFile(editor);
+    }
 }
 
 TEST(SetupTitles, CutToTheLongestRowTitleAndTheColumnWidthLessOne) {

@@ -1,0 +1,121 @@
+// Two windows on one directory, each running vrt: while one edits a database
+// the other may view it but neither edit it nor create it anew, and it may
+// edit it once the first has left the editor or has been killed.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "Tmux.h"
+
+namespace e2e {
+namespace {
+
+constexpr const char* MenuPrompt = "> Press a number";
+constexpr const char* EditorHelp = "[Esc] to Exit Editor";
+constexpr const char* ViewerHelp = "[Esc] to Exit Viewer";
+constexpr const char* SetupMenu = "SETUP/CHOOSE DATABASES";
+constexpr const char* NamePrompt = "for database parameters?";
+constexpr const char* EditRefused = "Cannot edit T.VRT: it is being edited elsewhere";
+constexpr const char* OverwriteRefused = "Cannot overwrite T.VRT: it is being edited elsewhere";
+constexpr const char* MarkGlyph = "\xe2\x98\xbb";  // code 2 of code page 437 in UTF-8
+constexpr int LightRed = 203;                      // PC colour 12 in 256 colours
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// vrt in the pane, in another pane's working directory.
+void StartVrtIn(Tmux& tmux, const std::string& dir) {
+    tmux.Start("cd " + Quoted(dir) + " && exec " + Quoted(VrtBinary()));
+}
+
+std::string Row(Tmux& tmux, int row) {
+    std::vector<std::string> lines = tmux.Lines();
+    lines.resize(25);
+    return lines[static_cast<std::size_t>(row - 1)];
+}
+
+// The refusal on row 25 in light red, with the screen it was given on.
+::testing::AssertionResult ShowsRefusal(Tmux& tmux, const std::string& message, const std::string& screenText) {
+    if (!tmux.WaitFor(message)) return ::testing::AssertionFailure() << "no refusal:\n" << tmux.Screen();
+    const std::string screen = tmux.Screen();
+    const auto rows = ParseStyledScreen(tmux.StyledScreen());
+    if (Row(tmux, 25).rfind(message, 0) != 0) return ::testing::AssertionFailure() << "not on row 25:\n" << screen;
+    if (rows.size() < 25 || rows[24].empty() || rows[24][0].foreground != LightRed)
+        return ::testing::AssertionFailure() << "not light red:\n" << tmux.StyledScreen();
+    if (screen.find(screenText) == std::string::npos)
+        return ::testing::AssertionFailure() << "not below " << screenText << ":\n" << screen;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Lock, TheSecondWindowViewsButNeitherEditsNorOverwritesUntilTheEditorIsGone) {
+    Tmux first;
+    WriteSmallDatabase(first.dir());
+    const std::string pageFile = first.File("T.@#@");
+    first.StartVrt();
+    ASSERT_TRUE(first.WaitFor(MenuPrompt)) << first.Screen();
+    first.SendKey("2");
+    ASSERT_TRUE(first.WaitFor(EditorHelp)) << first.Screen();
+    first.SendKey("Enter");
+    ASSERT_TRUE(first.WaitFor(MarkGlyph + std::string("*"))) << first.Screen();
+    const std::string stored = ReadFile(pageFile);
+    ASSERT_EQ(stored, "\x02" + std::string(55, '\0')) << "one marked cell, the name and department never written";
+
+    Tmux second;
+    StartVrtIn(second, first.dir());
+    ASSERT_TRUE(second.WaitFor(MenuPrompt)) << second.Screen();
+    second.SendKey("2");
+    ASSERT_TRUE(ShowsRefusal(second, EditRefused, MenuPrompt));
+    EXPECT_EQ(second.Screen().find(EditorHelp), std::string::npos);
+
+    // Typed while the message is held; the menu takes it after.
+    second.SendKey("3");
+    ASSERT_TRUE(second.WaitFor(ViewerHelp)) << second.Screen();
+    EXPECT_NE(Row(second, 2).find(MarkGlyph), std::string::npos) << "the mark the editor stored\n" << second.Screen();
+    second.SendKey("Escape");
+    ASSERT_TRUE(second.WaitFor(MenuPrompt)) << second.Screen();
+
+    second.SendKey("1");
+    ASSERT_TRUE(second.WaitFor(SetupMenu)) << second.Screen();
+    second.SendKey("2");
+    ASSERT_TRUE(second.WaitFor(NamePrompt)) << second.Screen();
+    second.SendText("t.vrt");
+    second.SendKey("Enter");
+    ASSERT_TRUE(ShowsRefusal(second, OverwriteRefused, NamePrompt + std::string(" t.vrt")));
+    EXPECT_EQ(second.Screen().find("OVERWRITE y/n"), std::string::npos);
+    ASSERT_TRUE(second.WaitUntilGone(OverwriteRefused)) << second.Screen();
+    ASSERT_TRUE(second.WaitFor(NamePrompt)) << second.Screen();
+    second.SendKey("Enter");
+    ASSERT_TRUE(second.WaitFor(SetupMenu)) << second.Screen();
+    second.SendKey("3");
+    ASSERT_TRUE(second.WaitFor(MenuPrompt)) << second.Screen();
+    EXPECT_EQ(ReadFile(pageFile), stored);
+    EXPECT_EQ(ReadFile(first.File("T.VRT")), "T.@#@\r\n 1 \r\n 4 \r\n 1 \r\n 2 \r\nR\r\nC\r\n");
+
+    // Esc lets the second window in; then the first is the one kept out.
+    first.SendKey("Escape");
+    ASSERT_TRUE(first.WaitFor(MenuPrompt)) << first.Screen();
+    second.SendKey("2");
+    ASSERT_TRUE(second.WaitFor(EditorHelp)) << second.Screen();
+    first.SendKey("2");
+    ASSERT_TRUE(ShowsRefusal(first, EditRefused, MenuPrompt));
+
+    // A killed editor leaves no lock behind.
+    kill(second.PanePid(), SIGKILL);
+    ASSERT_TRUE(second.WaitForExit()) << second.Screen();
+    first.SendKey("2");
+    ASSERT_TRUE(first.WaitFor(EditorHelp, 8000)) << first.Screen();
+    first.SendKey("Escape");
+    ASSERT_TRUE(first.WaitFor(MenuPrompt)) << first.Screen();
+    first.SendKey("4");
+    EXPECT_TRUE(first.WaitForExit()) << first.Screen();
+    EXPECT_EQ(first.ExitStatus(), 0);
+}
+
+}  // namespace
+}  // namespace e2e
