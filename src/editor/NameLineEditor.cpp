@@ -47,6 +47,7 @@ struct CursorBlink {
     bool shown = false;
     int column = 1;
     int coveredCode = 32;
+    int coveredAttribute = 7;
     double phaseStartMs = 0;
 };
 
@@ -93,15 +94,19 @@ void InsertAt(std::string& text, int index, char c) {
 void ShowSymbol(Screen& screen, const FieldLine& line, CursorBlink& blink) {
     blink.column = line.column;
     blink.coveredCode = ReadScreenChar(screen, line.row, line.column);
+    blink.coveredAttribute = ReadScreenColour(screen, line.row, line.column);
     SetColour(screen, CursorSymbolForeground, line.background);
     MoveCursor(screen, line.row, line.column);
     WriteText(screen, std::string(1, CursorSymbol));
     blink.shown = true;
 }
 
+// The covered cell comes back in its own colours: inside the fields those are
+// the field's, and the column past the department keeps what the editor drew.
 void HideSymbol(Screen& screen, const FieldLine& line, CursorBlink& blink) {
     if (!blink.shown) return;
-    SetColour(screen, line.foreground, line.background);
+    const int attribute = blink.coveredAttribute;
+    SetColour(screen, (attribute & 15) + (attribute >= 128 ? 16 : 0), (attribute >> 4) & 7);
     MoveCursor(screen, line.row, blink.column);
     WriteText(screen, std::string(1, static_cast<char>(blink.coveredCode)));
     blink.shown = false;

@@ -86,7 +86,7 @@ struct EditRun {
         department = Padded(departmentText, departmentWidth);
         Screen& screen = console.screen;
         screen.cells.fill(Untouched);
-        SetColour(screen, 7, 0);
+        SetColour(screen, foreground, background);  // as the page editor draws them
         MoveCursor(screen, FieldRow(), 1);
         WriteText(screen, name);
         MoveCursor(screen, FieldRow(), DepartmentStart());

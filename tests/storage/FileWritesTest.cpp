@@ -80,20 +80,23 @@ TEST_F(FileWritesTest, AFailedRenameKeepsWhatHasTheNameAndRemovesTheTemporaryFil
 }
 
 TEST_F(FileWritesTest, AFolderThatTakesNoNewFileFailsAtTheStart) {
-    if (!PermissionsEnforced()) GTEST_SKIP() << "permissions are not enforced for this user";
-    WriteBytes("OUT.TXT", "old");
-    chmod(".", 0555);
-    ReplacementFile file;
-    const FileResult begun = BeginReplacement(file, "OUT.TXT");
-    AppendToReplacement(file, "new");
-    const FileResult finished = FinishReplacement(file);
-    const FileResult whole = ReplaceFileAtomically("OUT.TXT", "new");
-    chmod(".", 0755);
-    EXPECT_EQ(begun.error, EACCES);
-    EXPECT_EQ(finished.error, EACCES);
-    EXPECT_EQ(whole.error, EACCES);
-    EXPECT_EQ(ReadBytes("OUT.TXT"), "old");
-    EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"OUT.TXT"});
+    // As root the checks run in a child process that gives up root's power over permissions.
+    const std::string skipped = RunWithFilePermissions([&] {
+        WriteBytes("OUT.TXT", "old");
+        chmod(".", 0555);
+        ReplacementFile file;
+        const FileResult begun = BeginReplacement(file, "OUT.TXT");
+        AppendToReplacement(file, "new");
+        const FileResult finished = FinishReplacement(file);
+        const FileResult whole = ReplaceFileAtomically("OUT.TXT", "new");
+        chmod(".", 0755);
+        EXPECT_EQ(begun.error, EACCES);
+        EXPECT_EQ(finished.error, EACCES);
+        EXPECT_EQ(whole.error, EACCES);
+        EXPECT_EQ(ReadBytes("OUT.TXT"), "old");
+        EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"OUT.TXT"});
+    });
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 }  // namespace

@@ -151,16 +151,19 @@ TEST_F(PageFileTest, ANameThatIsNotAFileHereIsNotOpened) {
 }
 
 TEST_F(PageFileTest, AReadOnlyFileShowsItsPagesAndRefusesWrites) {
-    if (!PermissionsEnforced()) GTEST_SKIP() << "file permissions are not enforced for this user";
-    WriteBytes("FARM.@#@", EncodeRecord(SamplePage('\x02')));
-    ASSERT_EQ(chmod("FARM.@#@", 0444), 0);
-    EXPECT_EQ(OpenPageFile(file, "FARM.@#@", 3, 10).error, EACCES);
-    EXPECT_TRUE(IsOpen(file));
-    PageRecord page;
-    EXPECT_TRUE(ReadRecord(file, 1, page));
-    ExpectSamePage(page, SamplePage('\x02'));
-    EXPECT_EQ(WriteRecord(file, 1, SamplePage('x')).error, EACCES);
-    EXPECT_EQ(ReadBytes("FARM.@#@"), EncodeRecord(SamplePage('\x02')));
+    // As root the checks run in a child process that gives up root's power over permissions.
+    const std::string skipped = RunWithFilePermissions([&] {
+        WriteBytes("FARM.@#@", EncodeRecord(SamplePage('\x02')));
+        ASSERT_EQ(chmod("FARM.@#@", 0444), 0);
+        EXPECT_EQ(OpenPageFile(file, "FARM.@#@", 3, 10).error, EACCES);
+        EXPECT_TRUE(IsOpen(file));
+        PageRecord page;
+        EXPECT_TRUE(ReadRecord(file, 1, page));
+        ExpectSamePage(page, SamplePage('\x02'));
+        EXPECT_EQ(WriteRecord(file, 1, SamplePage('x')).error, EACCES);
+        EXPECT_EQ(ReadBytes("FARM.@#@"), EncodeRecord(SamplePage('\x02')));
+    });
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 TEST_F(PageFileTest, CopyingRecordsAcrossManyChunksMatchesCopyingThemOneByOne) {

@@ -218,13 +218,16 @@ TEST_F(ParameterFileTest, AWriteThatFailsReportsTheErrorAndLeavesNoTemporaryFile
 }
 
 TEST_F(ParameterFileTest, AWriteIntoAReadOnlyDirectoryKeepsTheOldFile) {
-    if (!PermissionsEnforced()) GTEST_SKIP() << "file permissions are not enforced for this user";
-    WriteBytes("NAME.VRT", "old");
-    ASSERT_EQ(chmod(".", 0555), 0);
-    FileResult result = WriteParameterFile(WorkedExample());
-    chmod(".", 0755);
-    EXPECT_EQ(result.error, EACCES);
-    EXPECT_EQ(ReadBytes("NAME.VRT"), "old");
+    // As root the checks run in a child process that gives up root's power over permissions.
+    const std::string skipped = RunWithFilePermissions([&] {
+        WriteBytes("NAME.VRT", "old");
+        ASSERT_EQ(chmod(".", 0555), 0);
+        FileResult result = WriteParameterFile(WorkedExample());
+        chmod(".", 0755);
+        EXPECT_EQ(result.error, EACCES);
+        EXPECT_EQ(ReadBytes("NAME.VRT"), "old");
+    });
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 }  // namespace

@@ -1,9 +1,5 @@
 #include "TempDirectory.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -27,16 +23,6 @@ std::vector<std::string> DirectoryNames() {
     for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-bool PermissionsEnforced() {
-    const char* probe = "permission-probe";
-    WriteBytes(probe, "");
-    chmod(probe, 0444);
-    int fd = open(probe, O_WRONLY);
-    if (fd >= 0) close(fd);
-    unlink(probe);
-    return fd < 0;
 }
 
 }  // namespace vrt

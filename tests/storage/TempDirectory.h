@@ -24,8 +24,5 @@ void WriteBytes(const std::string& name, const std::string& bytes);
 std::string ReadBytes(const std::string& name);
 // The names in the current directory, sorted, without "." and "..".
 std::vector<std::string> DirectoryNames();
-// Whether a file without write permission refuses to be opened for writing;
-// not so for root, which ignores permissions.
-bool PermissionsEnforced();
 
 }  // namespace vrt

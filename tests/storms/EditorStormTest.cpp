@@ -1,0 +1,555 @@
+// Key storms through the page editor. The storm keeps its own account of
+// where the editor is (the grid, the name line, the delete question, the
+// information window), which page and cell the cursor is on, and what the
+// page file must hold; after every key the screen and the file are held
+// against that account.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <iostream>
+#include <optional>
+
+#include "Shapes.h"
+#include "Storm.h"
+#include "console/Keys.h"
+#include "editor/Notice.h"
+#include "editor/PageEditor.h"
+#include "info/InformationText.h"
+#include "storage/PageFile.h"
+
+namespace vrt::storm {
+namespace {
+
+enum class Mode { Grid, NameLine, Question, Information, Left };
+
+constexpr int LongestAnswer = 255;
+constexpr Cell ErasedStar{' ', 0x07};
+constexpr int LastTopLine = InformationLineCount - 9;
+
+// The answer to "Delete y/n" as the line entry takes it: blanks around it
+// dropped, a quoted answer without its quotes, none when a comma stands
+// outside quotes (the question is then asked again).
+std::optional<std::string> AnswerOf(const std::string& typed) {
+    const std::size_t first = typed.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    if (typed[first] == '"') {
+        const std::size_t closing = typed.find('"', first + 1);
+        if (closing == std::string::npos) return typed.substr(first + 1);
+        if (typed.find(',', closing + 1) != std::string::npos) return std::nullopt;
+        return typed.substr(first + 1, closing - first - 1);
+    }
+    if (typed.find(',') != std::string::npos) return std::nullopt;
+    return typed.substr(first, typed.find_last_not_of(' ') - first + 1);
+}
+
+std::string WithoutLeadingBlanks(std::string text) {
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+}
+
+// A field of the name line as it stands on screen while it is edited; the
+// cursor symbol hides one character, which may be any.
+struct EditedField {
+    std::string text;
+    int hidden = -1;
+
+    // Whether stored is what the editor keeps of the field: the text without
+    // its leading blanks, filled with blanks to its width.
+    bool Matches(const std::string& stored) const {
+        std::string candidates = " " + stored;
+        if (hidden < 0) candidates = " ";
+        for (char c : candidates) {
+            std::string shown = text;
+            if (hidden >= 0) shown[static_cast<std::size_t>(hidden)] = c;
+            std::string kept = WithoutLeadingBlanks(shown);
+            kept.resize(shown.size(), ' ');
+            if (kept == stored) return true;
+        }
+        return false;
+    }
+};
+
+struct Tally {
+    long long typed = 0;
+    long long read = 0;
+    long long marks = 0;
+    long long names = 0;
+    long long inserts = 0;
+    long long deletes = 0;
+    long long windows = 0;
+    long long entries = 0;
+};
+
+class EditorStorm {
+public:
+    EditorStorm(const Shape& shape, std::uint32_t seed, Tally& tally)
+        : shape_(shape), layout_(shape.layout), run_(shape.name, seed), tally_(tally) {
+        expected_.recordLength = RecordBytes(layout_);
+        Script script;
+        Platform platform = ScriptedPlatform(script);
+        Console scratch{Screen{}, platform};
+        DrawEditorHelp(scratch.screen);
+        editorHelp_.Copy(scratch.screen, 21, 23);
+        notice_ = ShowNotice(scratch);
+        run_.afterKey = [this](const std::string& key) { Check(key); };
+        run_.afterIdlePoll = [this] { CheckIndicator(); };
+    }
+
+    void Run(int keyCount) {
+        std::mt19937 random(run_.seed);
+        if (shape_.fullDevice) {
+            ASSERT_EQ(symlink("/dev/full", StormPageFile), 0);
+        } else {
+            expected_.bytes = RandomPages(random, shape_);
+            WriteFile(StormPageFile, expected_.bytes);
+        }
+        KeyMix mix = CommonKeys();
+        mix.push_back({2, KeyKind::Phrase, "y\r"});
+        mix.push_back({1, KeyKind::Phrase, std::string("\0Sy\r", 4)});
+        mix.push_back({1, KeyKind::Phrase, std::string("\0S yes\r", 7)});
+        mix.push_back({1, KeyKind::Phrase, "\"y,n\"\r"});
+        mix.push_back({1, KeyKind::Phrase, "no, yes\r"});
+        TypeStorm(run_.script, random, mix, keyCount);
+        tally_.typed += static_cast<long long>(run_.script.keys.size());
+        try {
+            while (!run_.script.keys.empty()) {
+                // As the main loop does before each screen.
+                SetColour(run_.console.screen, 0, 0);
+                ClearScreen(run_.console.screen);
+                OpenPageFile(pageFile_, StormPageFile, layout_.rowCount, layout_.columnCount);
+                page_ = ZeroPage(layout_.rowCount, layout_.columnCount);
+                Enter();
+                EditDatabase(run_.console, layout_, pageFile_, page_, 1000.0f);
+                run_.Settle();
+                if (mode_ != Mode::Left) run_.Fail("the editor returned, but not on Esc in the grid");
+            }
+        } catch (const ScriptEnded&) {
+        } catch (const StormStopped&) {
+        }
+        ClosePageFile(pageFile_);
+        tally_.read += run_.keysTaken;
+    }
+
+private:
+    const Shape& shape_;
+    const DatabaseLayout& layout_;
+    StormRun run_;
+    Tally& tally_;
+    PageFile pageFile_;
+    PageRecord page_;
+    Picture editorHelp_;
+    std::string notice_;
+
+    ExpectedFile expected_;
+    Mode mode_ = Mode::Grid;
+    long long current_ = 1;
+    long long pages_ = 1;
+    GridCursor cursor_;
+    std::string answer_;
+    int topLine_ = 1;
+    bool failureShown_ = false;
+    bool backFromInformation_ = false;
+    Screen lastGrid_;
+    // The name line: its help rows and row 24 as they were when it began,
+    // and the fields as last seen.
+    std::optional<Picture> nameHelp_;
+    bool nameLineBegins_ = false;
+    Picture rowWhileNaming_;
+    EditedField name_;
+    EditedField department_;
+    std::optional<std::string> nameStore_;  // the record a name store should write, but for its texts
+    bool stored_ = false;                   // the key wrote the page shown
+
+    ShownColumns Shown() const { return ColumnScreenOf(layout_, cursor_.column); }
+    int NameRow() const { return layout_.rowCount + 2; }
+
+    void Enter() {
+        mode_ = Mode::Grid;
+        current_ = 1;
+        pages_ = expected_.PageCount();
+        cursor_ = GridCursor{};
+        failureShown_ = false;  // the screen was cleared
+        ++tally_.entries;
+        run_.atNextPoll = [this] {
+            CheckCommon();
+            CheckGrid();
+        };
+    }
+
+    // ---- what each key does ------------------------------------------------
+
+    // Every shown cell becomes a mark or a blank as the screen shows it; the
+    // other column screens keep the file's bytes.
+    std::string StoredFromScreen(bool toggleCursorCell) const {
+        std::string record = expected_.Record(current_);
+        const ShownColumns shown = Shown();
+        for (int row = 1; row <= layout_.rowCount; ++row) {
+            for (int column = shown.first; column <= shown.last; ++column) {
+                char& cell = record[CellOffset(layout_, row, column)];
+                bool marked = cell == '\x02';
+                if (toggleCursorCell && row == cursor_.row && column == cursor_.column) marked = !marked;
+                cell = marked ? '\x02' : ' ';
+            }
+        }
+        return record;
+    }
+
+    // A change of the file: made when it can be written, else shown as failed.
+    bool Change() {
+        if (!shape_.fullDevice) return true;
+        failureShown_ = true;
+        return false;
+    }
+
+    void DeleteCurrentPage() {
+        ++tally_.deletes;
+        const long long whole = static_cast<long long>(expected_.bytes.size()) / expected_.recordLength;
+        if (current_ <= whole) {
+            if (!Change()) return;
+            expected_.Copy(current_ + 1, current_, whole - current_ + 1);
+        }
+        pages_ = std::max(pages_ - 1, 1LL);
+        current_ = std::min(current_, pages_);
+    }
+
+    void ApplyGridKey(const std::string& key) {
+        if (key == KeyUp) cursor_.row = std::max(cursor_.row - 1, 1);
+        if (key == KeyDown) cursor_.row = std::min(cursor_.row + 1, layout_.rowCount);
+        if (key == KeyLeft) cursor_.column = std::max(cursor_.column - 1, 1);
+        if (key == KeyRight) cursor_.column = std::min(cursor_.column + 1, layout_.columnCount);
+        if (key == KeyPageDown) current_ = std::min(current_ + 1, pages_);
+        if (key == KeyPageUp) current_ = std::max(current_ - 1, 1LL);
+        if (key == KeyInsert) {
+            ++tally_.inserts;
+            if (Change()) {
+                std::string blank(static_cast<std::size_t>(expected_.recordLength), ' ');
+                expected_.Copy(current_, current_ + 1, pages_ - current_ + 1);
+                expected_.Put(current_, blank);
+                ++pages_;
+            }
+        }
+        if (key == KeyEnter) {
+            ++tally_.marks;
+            if (Change()) {
+                expected_.Put(current_, StoredFromScreen(true));
+                stored_ = true;
+            }
+        }
+        if (key == KeyTab) {
+            mode_ = Mode::NameLine;
+            nameLineBegins_ = true;
+        }
+        if (key == KeyDelete) {
+            mode_ = Mode::Question;
+            answer_.clear();
+        }
+        if (key == KeyF1 || key == "h" || key == "H") {
+            mode_ = Mode::Information;
+            topLine_ = 1;
+            ++tally_.windows;
+        }
+        if (key == KeyEsc) mode_ = Mode::Left;
+    }
+
+    void ApplyKey(const std::string& key) {
+        switch (mode_) {
+        case Mode::Grid: ApplyGridKey(key); break;
+        case Mode::NameLine:
+            if (key == KeyEnter || key == KeyEsc) {
+                ++tally_.names;
+                if (Change()) {
+                    nameStore_ = StoredFromScreen(false);
+                    stored_ = true;
+                }
+                mode_ = Mode::Grid;
+            }
+            break;
+        case Mode::Question:
+            if (key == KeyEnter) {
+                const std::optional<std::string> answer = AnswerOf(answer_);
+                answer_.clear();
+                if (!answer) break;
+                mode_ = Mode::Grid;
+                if (!answer->empty() && (answer->front() == 'y' || answer->front() == 'Y')) DeleteCurrentPage();
+            } else if (key == KeyBackspace) {
+                if (!answer_.empty()) answer_.pop_back();
+            } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && key[0] != 127) {
+                if (answer_.size() < LongestAnswer) answer_ += key;
+            }
+            break;
+        case Mode::Information:
+            if (key == KeyF1 || key == KeyEnter) {
+                mode_ = Mode::Grid;
+                backFromInformation_ = true;
+            }
+            if (key == KeyDown) ++topLine_;
+            if (key == KeyUp) --topLine_;
+            if (key == KeyPageDown) topLine_ += 10;
+            if (key == KeyPageUp) topLine_ -= 10;
+            topLine_ = std::clamp(topLine_, 1, LastTopLine);
+            break;
+        case Mode::Left: break;
+        }
+    }
+
+    // ---- the checks ----------------------------------------------------------
+
+    void Check(const std::string& key) {
+        ApplyKey(key);
+        CheckCommon();
+        switch (mode_) {
+        case Mode::Grid: CheckGrid(); break;
+        case Mode::NameLine: CheckNameLine(); break;
+        case Mode::Information: CheckInformation(); break;
+        case Mode::Question: break;
+        case Mode::Left:
+            if (IsOpen(pageFile_)) run_.Fail("Esc left the page file open");
+            break;
+        }
+    }
+
+    std::string DescribeFileDifference(const std::string& actual) const {
+        const std::string& wanted = expected_.bytes;
+        std::size_t at = 0;
+        while (at < actual.size() && at < wanted.size() && actual[at] == wanted[at]) ++at;
+        const long long record = static_cast<long long>(at) / expected_.recordLength + 1;
+        const std::size_t within = at % static_cast<std::size_t>(expected_.recordLength);
+        std::string where;
+        if (within < NameOffset(layout_)) {
+            where = "row " + std::to_string(within / layout_.columnCount + 1) + " column " +
+                    std::to_string(within % layout_.columnCount + 1);
+        } else {
+            where = within < DepartmentOffset(layout_) ? "the name" : "the department";
+        }
+        auto byte = [at](const std::string& bytes) {
+            return at < bytes.size() ? std::to_string(static_cast<unsigned char>(bytes[at])) : std::string("nothing");
+        };
+        return "the page file is " + std::to_string(actual.size()) + " bytes, " + std::to_string(wanted.size()) +
+               " expected; at byte " + std::to_string(at) + " (page " + std::to_string(record) + ", " + where +
+               ") it holds " + byte(actual) + " where " + byte(wanted) + " belongs";
+    }
+
+    void CheckCommon() {
+        run_.Require(FindZeroCell(run_.console.screen));
+        if (!shape_.fullDevice) {
+            const std::string actual = FileBytes(StormPageFile);
+            if (nameStore_) {
+                // The texts come from the name line as it was edited.
+                const std::string stored = ExpectedFile{actual, expected_.recordLength}.Record(current_);
+                const RecordView view{layout_, stored};
+                if (!name_.Matches(view.Name())) {
+                    run_.Fail("the name stored is not the one edited: [" + Printable(view.Name()) + "]");
+                }
+                if (!department_.Matches(view.Department())) {
+                    run_.Fail("the department stored is not the one edited: [" + Printable(view.Department()) + "]");
+                }
+                std::string record = *nameStore_;
+                record.replace(NameOffset(layout_), NameWidth + DepartmentWidth, stored.substr(NameOffset(layout_)));
+                expected_.Put(current_, record);
+                nameStore_.reset();
+            }
+            if (actual != expected_.bytes) run_.Fail(DescribeFileDifference(actual));
+        }
+        const std::vector<std::string> left = TemporaryFilesLeft();
+        if (!left.empty()) run_.Fail("a temporary file is left: " + left.front());
+        Picture bottom;
+        PutBottomRow(bottom);
+        run_.Require(Compare(run_.console.screen, bottom));
+    }
+
+    void PutBottomRow(Picture& picture) const {
+        if (failureShown_) {
+            picture.Put(ScreenRows, 1, FailureLine(StormPageFile, ENOSPC), 0x0C);
+        } else {
+            PutUntouched(picture, ScreenRows, ScreenRows);
+        }
+    }
+
+    // After a store the file holds, for the columns shown, a mark where the
+    // screen shows one and a blank elsewhere.
+    void CheckStoredMarks() {
+        const std::string record = ExpectedFile{FileBytes(StormPageFile), expected_.recordLength}.Record(current_);
+        const RecordView view{layout_, record};
+        const ShownColumns shown = Shown();
+        for (int row = 1; row <= layout_.rowCount; ++row) {
+            for (int column = shown.first; column <= shown.last; ++column) {
+                const bool onScreen = ReadScreenChar(run_.console.screen, row + 1, MarkColumnOf(layout_, column)) == 2;
+                if (view.CellAt(row, column) != (onScreen ? 2 : 32)) {
+                    run_.Fail("after the store page " + std::to_string(current_) + " holds " +
+                              std::to_string(view.CellAt(row, column)) + " at row " + std::to_string(row) + " column " +
+                              std::to_string(column) + (onScreen ? ", which shows a mark" : ", shown blank"));
+                }
+            }
+        }
+    }
+
+    void CheckGrid() {
+        if (stored_) {
+            CheckStoredMarks();
+            stored_ = false;
+        }
+        const Screen& screen = run_.console.screen;
+        Picture picture;
+        PutGrid(picture, layout_, Shown(), expected_.Record(current_), &cursor_);
+        PutUntouched(picture, layout_.rowCount + 4, 20);
+        for (int row = 21; row <= 23; ++row) {
+            for (int column = 1; column <= ScreenColumns; ++column) {
+                picture.At(row, column) = editorHelp_.At(row, column);
+            }
+        }
+        picture.Put(NoticeRow, NoticeColumn, notice_, 0x07);
+        PutBottomRow(picture);
+        run_.Require(Compare(screen, picture));
+        if (backFromInformation_) {
+            // Every cell the window covered is back as it was.
+            Picture before;
+            before.Copy(lastGrid_, 1, 23);
+            before.Copy(lastGrid_, ScreenRows, ScreenRows);
+            if (const std::string what = Compare(screen, before); !what.empty()) {
+                run_.Fail("the information window did not leave the screen as it was: " + what);
+            }
+            backFromInformation_ = false;
+        }
+        lastGrid_ = screen;
+    }
+
+    // Row 24 starts with the page indicator, written after every poll of the
+    // grid; so it is up to date once a poll has found no key.
+    void CheckIndicator() {
+        if (mode_ != Mode::Grid) return;
+        Picture picture;
+        picture.Put(24, 1, IndicatorText(current_, pages_, Shown().number), 0x1F);
+        if (const std::string what = Compare(run_.console.screen, picture); !what.empty()) {
+            run_.Fail("the page indicator is wrong: " + what);
+        }
+    }
+
+    EditedField FieldAt(int first, int width) const {
+        EditedField field;
+        for (int column = first; column < first + width; ++column) {
+            const Cell& cell = CellAt(run_.console.screen, NameRow(), column);
+            if (cell == NameCursorSymbol) field.hidden = column - first;
+            field.text += static_cast<char>(cell.code);
+        }
+        return field;
+    }
+
+    void CheckNameLine() {
+        const Screen& screen = run_.console.screen;
+        const int nameRow = NameRow();
+        Picture picture;
+        PutGrid(picture, layout_, Shown(), expected_.Record(current_), nullptr);
+        PutErasedStars(picture);
+        // The fields are checked below; right of the department the cursor
+        // symbol may stand, one past its end.
+        picture.Clear(nameRow, 1, NameWidth);
+        picture.Clear(nameRow, NameWidth + 3, NameWidth + 2 + DepartmentWidth);
+        const int past = NameWidth + 3 + DepartmentWidth;
+        if (CellAt(screen, nameRow, past) == NameCursorSymbol) picture.At(nameRow, past) = NameCursorSymbol;
+        PutUntouched(picture, layout_.rowCount + 4, 20);
+        if (nameLineBegins_) {
+            if (!nameHelp_) {
+                nameHelp_.emplace();
+                nameHelp_->Copy(screen, 21, 23);
+            }
+            rowWhileNaming_ = Picture{};
+            rowWhileNaming_.Copy(screen, 24, 24);
+            nameLineBegins_ = false;
+        }
+        for (int row = 21; row <= 24; ++row) {
+            for (int column = 1; column <= ScreenColumns; ++column) {
+                picture.At(row, column) = row == 24 ? rowWhileNaming_.At(row, column) : nameHelp_->At(row, column);
+            }
+        }
+        PutBottomRow(picture);
+        run_.Require(Compare(screen, picture));
+        int symbols = 0;
+        for (int column = 1; column <= past; ++column) {
+            const Cell& cell = CellAt(screen, nameRow, column);
+            const bool field = column <= NameWidth || column >= NameWidth + 3;
+            if (cell == NameCursorSymbol) {
+                ++symbols;
+            } else if (field && column < past && (cell.attribute != 0x1F)) {
+                run_.Fail("column " + std::to_string(column) + " of the name line is not in the field colours");
+            }
+        }
+        if (symbols > 1) run_.Fail("the name line shows more than one cursor symbol");
+        name_ = FieldAt(1, NameWidth);
+        department_ = FieldAt(NameWidth + 3, DepartmentWidth);
+    }
+
+    // While the grid waits for the name line, the question or the window,
+    // its cursor's stars are blanked out, also where they stood on a guide
+    // line; the grid is drawn whole again afterwards.
+    void PutErasedStars(Picture& picture) const {
+        const StarCells stars = StarsOf(layout_, Shown(), cursor_);
+        for (int i = 0; i < 2; ++i) picture.At(stars.row[i], stars.column[i]) = ErasedStar;
+    }
+
+    void CheckInformation() {
+        // Under the window: the grid as it was, without the cursor's stars.
+        Screen under = lastGrid_;
+        const StarCells stars = StarsOf(layout_, Shown(), cursor_);
+        for (int i = 0; i < 2; ++i) CellAt(under, stars.row[i], stars.column[i]) = ErasedStar;
+        Picture picture = InformationOver(under, topLine_);
+        picture.Clear(24, 1, ScreenColumns);
+        if (const std::string what = Compare(run_.console.screen, picture); !what.empty()) {
+            run_.Fail("the information window: " + what);
+        }
+    }
+};
+
+class EditorStorms : public testing::TestWithParam<Shape> {};
+
+TEST_P(EditorStorms, KeepTheScreenAndThePageFileInStep) {
+    Tally tally;
+    for (std::uint32_t seed : StormSeeds({1, 2, 3})) {
+        EditorStorm storm(GetParam(), seed, tally);
+        storm.Run(StormKeyCount(500));
+    }
+    std::cout << "[ storm    ] editor " << GetParam().name << ": " << tally.typed << " keys typed, " << tally.read
+              << " read; " << tally.marks << " marks, " << tally.names << " name edits, " << tally.inserts
+              << " inserts, " << tally.deletes << " deletions, " << tally.windows << " information windows, "
+              << tally.entries << " entries\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, EditorStorms, testing::ValuesIn(StormShapes()),
+                         [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+
+// Found by the storms: typing up to the department's end puts the name
+// line's cursor one column past it, on a cell that was never part of the
+// field; when the cursor moves on, that cell is put back in the field's
+// white on blue instead of its own colours, and the blue cell stays right of
+// the department until the screen is cleared.
+TEST(EditorStormFindings, TheNameLineCursorPastTheDepartmentLeavesNoBlueCellBehind) {
+    TempDirectory directory;
+    Script script;
+    Platform platform = ScriptedPlatform(script);
+    Console console{Screen{}, platform};
+    const DatabaseLayout layout = StormShapes().front().layout;
+    SetColour(console.screen, 0, 0);
+    ClearScreen(console.screen);
+    Type(script, KeyTab);
+    Type(script, KeyTab);  // to the department
+    TypeText(script, std::string(DepartmentWidth, 'x'));
+    Type(script, KeyLeft);
+    Type(script, KeyEnter);
+    Type(script, KeyEsc);
+    PageFile pageFile;
+    OpenPageFile(pageFile, StormPageFile, layout.rowCount, layout.columnCount);
+    PageRecord page = ZeroPage(layout.rowCount, layout.columnCount);
+    EditDatabase(console, layout, pageFile, page, 1000.0f);
+    const int row = layout.rowCount + 2;
+    const int pastTheDepartment = NameWidth + 3 + DepartmentWidth;
+    EXPECT_EQ(ScreenRowText(console.screen, row).substr(NameWidth + 2, DepartmentWidth),
+              std::string(DepartmentWidth, 'x'));
+    EXPECT_TRUE(LooksAlike(CellAt(console.screen, row, pastTheDepartment), Untouched))
+        << "column " << pastTheDepartment << " of the name line is in colour 0x" << std::hex
+        << int{CellAt(console.screen, row, pastTheDepartment).attribute};
+}
+
+}  // namespace
+}  // namespace vrt::storm

@@ -1,0 +1,123 @@
+#pragma once
+// The databases the storms run on, pages of random content for them, and
+// the grid as the page editor and the table viewer must show it, worked out
+// here from the rules of the screen rather than by the drawing code.
+
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Storm.h"
+#include "storage/DatabaseLayout.h"
+
+namespace vrt::storm {
+
+constexpr const char* StormPageFile = "T.@#@";
+
+// What the storms' caller leaves on the screen: blanks cleared in black, as
+// the main loop leaves it before each screen.
+constexpr Cell Untouched{32, 0x00};
+
+struct Shape {
+    const char* name;
+    DatabaseLayout layout;
+    // How many whole records the page file starts with, and how many bytes
+    // of a further part record (-1: a random number of them).
+    int wholeRecords = 0;
+    int partBytes = 0;
+    // The page file is a link to /dev/full: it reads as zero bytes and
+    // refuses every write.
+    bool fullDevice = false;
+};
+
+// The shapes: 1 x 1 of width 1; 17 x 100 of width 1 beside row titles 4
+// wide; row titles 43 wide beside columns 35 wide; 17 x 100 of width 2; an
+// empty page file; a page file ending in a part record; a page file that
+// cannot be written; titles from a hand-edited file, longer than their room.
+std::vector<Shape> StormShapes();
+inline void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name; }
+
+long long RecordBytes(const DatabaseLayout& layout);
+// Random pages: marks, blanks, zero bytes and other bytes in the cells;
+// names never written, typed or of random bytes.
+std::string RandomPages(std::mt19937& random, const Shape& shape);
+
+// The page file as it should be: its records read as the program reads
+// them (bytes past the end are 0) and written as it writes them.
+struct ExpectedFile {
+    std::string bytes;
+    long long recordLength = 0;
+
+    std::string Record(long long n) const;
+    void Put(long long n, const std::string& record);
+    // Copies count records from record from on to record to on, each read
+    // before any is written.
+    void Copy(long long from, long long to, long long count);
+    // The number of pages the editor and the viewer count: the length in
+    // records rounded half to even, at least 1.
+    long long PageCount() const;
+};
+
+// A record's bytes: a cell, the name, the department.
+struct RecordView {
+    const DatabaseLayout& layout;
+    const std::string& bytes;
+    unsigned char CellAt(int row, int column) const;
+    std::string Name() const;
+    std::string Department() const;
+};
+std::size_t CellOffset(const DatabaseLayout& layout, int row, int column);
+std::size_t NameOffset(const DatabaseLayout& layout);
+std::size_t DepartmentOffset(const DatabaseLayout& layout);
+
+// The columns of one column screen.
+struct ShownColumns {
+    int number = 1;
+    int first = 1;
+    int last = 1;
+};
+int ColumnsPerScreenOf(const DatabaseLayout& layout);
+ShownColumns ColumnScreenOf(const DatabaseLayout& layout, int column);
+int BlockStartOf(const DatabaseLayout& layout, int column);
+// The middle of the block, an exact half to the even column, never left of it.
+int MarkColumnOf(const DatabaseLayout& layout, int column);
+// The first screen column right of the blocks shown.
+int GridEndOf(const DatabaseLayout& layout, const ShownColumns& shown);
+
+// The editor's cursor, for its two stars; none in the viewer.
+struct GridCursor {
+    int row = 1;
+    int column = 1;
+};
+struct StarCells {
+    int row[2];
+    int column[2];
+};
+StarCells StarsOf(const DatabaseLayout& layout, const ShownColumns& shown, const GridCursor& cursor);
+
+// Rows 1 to rowCount + 3 as they show the record: the titles of the columns
+// shown, every grid row with its title, guide dots and marks, the name line
+// and its labels; with the cursor's stars when there is a cursor.
+void PutGrid(Picture& picture, const DatabaseLayout& layout, const ShownColumns& shown, const std::string& record,
+             const GridCursor* cursor);
+// Rows first to last as the caller left them.
+void PutUntouched(Picture& picture, int first, int last);
+
+// The screen with the information window open over under, showing ten lines
+// of the text from topLine on: the body in black on grey, the keys below it
+// in yellow, the shadow of the cells under it in grey on black.
+Picture InformationOver(const Screen& under, int topLine);
+// The cells the window covers, its shadow included.
+bool UnderInformation(int row, int column);
+
+// The cursor symbol of the name line: a face in light red on blue.
+constexpr Cell NameCursorSymbol{2, 0x1C};
+// "Record N of M  page S" as row 24 starts in the editor and the viewer.
+std::string IndicatorText(long long page, long long pages, int columnScreen);
+
+// Row 25 after a failed write of fileName.
+std::string FailureLine(const std::string& fileName, int error);
+
+}  // namespace vrt::storm
