@@ -1,13 +1,16 @@
 # The front door: make, make run, make test, make sanitize, make bench,
-# make install, make uninstall, make package, make examples, make screenshots.
+# make install, make uninstall, make package, make examples, make screenshots, make fuzz.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure run test unit e2e sanitize bench install uninstall package examples screenshots clean
+.PHONY: all deps configure run test unit e2e sanitize bench install uninstall package examples screenshots fuzz clean
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -67,5 +70,18 @@ examples: all
 screenshots: all
 	bash tools/screenshots.sh $(BUILD)
 
+# The fuzz targets under libFuzzer with AddressSanitizer and UBSan, each for
+# FUZZ_SECONDS (all of fuzz/corpus, or the FUZZ_TARGETS named); what they find
+# goes to $(FUZZ_BUILD)/fuzz/corpus and $(FUZZ_BUILD)/fuzz/artifacts.
+fuzz: $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) --target vrt-fuzzers
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# The libraries are built for coverage too, so that libFuzzer sees their branches.
+$(FUZZ_BUILD)/build.ninja:
+	@bash tools/ensure-deps.sh fuzz
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVRT_SANITIZE=ON -DVRT_FUZZ=ON \
+	  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -26,6 +26,12 @@ need man-db command -v man
 need groff-base command -v nroff
 need dpkg-dev command -v dpkg-shlibdeps
 need file command -v file
+# make fuzz only (tools/ensure-deps.sh fuzz): clang, and its libFuzzer and
+# sanitizer runtimes.
+if [ "${1:-}" = fuzz ]; then
+    need clang command -v clang++
+    need libclang-rt-dev sh -c 'test -e "$(clang++ -print-resource-dir)/lib/linux/libclang_rt.fuzzer-$(uname -m).a"'
+fi
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 

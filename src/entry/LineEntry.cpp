@@ -11,6 +11,8 @@ namespace vrt {
 
 namespace {
 
+constexpr std::string_view Blanks = " ";
+
 struct CellPosition {
     int row;
     int column;
@@ -76,11 +78,8 @@ std::string ReadTypedLine(Console& console) {
     }
 }
 
-constexpr std::string_view Blanks = " ";
+}  // namespace
 
-// The one field of a prompted entry, or nothing when a comma stands outside
-// quotes. A field that opens with a quote runs to the closing quote (or the
-// end); what follows the closing quote is dropped unless it holds a comma.
 std::optional<std::string> PromptedField(const std::string& typed) {
     const size_t first = typed.find_first_not_of(Blanks);
     if (first == std::string::npos) return std::string();
@@ -94,8 +93,6 @@ std::optional<std::string> PromptedField(const std::string& typed) {
     const size_t last = typed.find_last_not_of(Blanks);
     return typed.substr(first, last - first + 1);
 }
-
-}  // namespace
 
 std::string PromptedEntry(Console& console, std::string_view prompt, bool stayOnLine) {
     Screen& screen = console.screen;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ constexpr std::size_t LongestLine = 255;
 // outside quotes is refused with "Redo from start" and the prompt again.
 // With stayOnLine the cursor stays after the typed text, else a line break follows.
 std::string PromptedEntry(Console& console, std::string_view prompt, bool stayOnLine);
+// The one field of a typed line as PromptedEntry takes it; none when a comma
+// stands outside quotes. A field that opens with a quote runs to the closing
+// quote (or the end), and what follows the closing quote is dropped unless it
+// holds a comma; an unquoted field loses the blanks around it.
+std::optional<std::string> PromptedField(const std::string& typed);
 // Returns everything typed up to Enter, unchanged.
 std::string PlainLineEntry(Console& console, bool stayOnLine);
 

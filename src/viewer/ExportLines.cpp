@@ -1,16 +1,26 @@
 #include "viewer/ExportLines.h"
 
+#include <string>
+#include <utility>
+
 #include "editor/GridGeometry.h"
 
 namespace vrt {
 
 namespace {
 
-// The text with zero bytes read as blanks and no blanks at either end.
-std::string Trimmed(std::string text) {
+// A zero byte shows as a blank on screen, and is written as one: the text
+// file never holds a NUL byte, which word processors show as garbage.
+std::string ZerosAsBlanks(std::string text) {
     for (char& c : text) {
         if (c == '\0') c = ' ';
     }
+    return text;
+}
+
+// The text with zero bytes read as blanks and no blanks at either end.
+std::string Trimmed(std::string text) {
+    text = ZerosAsBlanks(std::move(text));
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
@@ -26,14 +36,16 @@ ExportForm MakeExportForm(const DatabaseLayout& layout) {
     for (int column = 1; column <= layout.columnCount; ++column) {
         // Cut to its field as on screen, so a long title from a hand-edited
         // file does not push the later columns out of line.
-        const std::string title = ShownTitle(layout, column);
+        const std::string title = ZerosAsBlanks(ShownTitle(layout, column));
         const int spare = layout.columnWidth - static_cast<int>(title.size());
         const std::size_t gap = static_cast<std::size_t>(spare / 2);
         form.heading.append(gap, ' ');
         form.heading += title;
         form.heading.append(gap + static_cast<std::size_t>(spare % 2), ' ');
     }
-    for (const std::string& title : layout.rowTitles) form.rowTitles.push_back(FitField(title, layout.rowTitleWidth));
+    for (const std::string& title : layout.rowTitles) {
+        form.rowTitles.push_back(ZerosAsBlanks(FitField(title, layout.rowTitleWidth)));
+    }
     return form;
 }
 

@@ -115,6 +115,15 @@ TEST(ExportLines, RowTitleFillsItsField) {
     }
 }
 
+TEST(ExportLines, ZeroBytesInTitlesAreWrittenAsBlanks) {
+    DatabaseLayout layout = TestLayout(1, 6, 2, 4, {"A\0B"s, "\0\0"s});
+    layout.rowTitles[0] = "R\0"s;
+    const PageRecord page = TestPage(layout, "", "", {{1, 1}});
+    std::string text;
+    AppendPageBlock(text, MakeExportForm(layout), page);
+    EXPECT_EQ(text, "      A B     \r\nR      X      \r\n - \r\n\r\n"s);
+}
+
 TEST(ExportLines, NameLineDropsBlanksAndZeroBytesAroundBoth) {
     const struct {
         std::string name;
