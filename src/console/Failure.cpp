@@ -27,14 +27,22 @@ void ShowFailureLine(Console& console, std::string line) {
     ErrorBuzz(console);
 }
 
+// before, the name and after on one row; a name too long for it is cut,
+// with "..." at the cut, so that the reason after it stays in view.
+std::string LineNaming(const std::string& before, const std::string& name, const std::string& after) {
+    const std::size_t room = ScreenColumns > before.size() + after.size() ? ScreenColumns - before.size() - after.size() : 0;
+    if (name.size() <= room) return before + name + after;
+    return before + name.substr(0, room > 3 ? room - 3 : 0) + "..." + after;
+}
+
 }  // namespace
 
 void ShowWriteFailure(Console& console, const std::string& fileName, int error) {
-    ShowFailureLine(console, "Could not write " + fileName + ": " + std::strerror(error));
+    ShowFailureLine(console, LineNaming("Could not write ", fileName, std::string(": ") + std::strerror(error)));
 }
 
 void ShowEditedElsewhere(Console& console, const std::string& verb, const std::string& databaseName) {
-    ShowFailureLine(console, "Cannot " + verb + " " + databaseName + ": it is being edited elsewhere");
+    ShowFailureLine(console, LineNaming("Cannot " + verb + " ", databaseName, ": it is being edited elsewhere"));
 }
 
 }  // namespace vrt

@@ -29,5 +29,19 @@ TEST(ShowWriteFailure, OneLightRedLineOnRow25WithTheBuzzAndTheScreenGoesOn) {
     EXPECT_EQ(ReadScreenColour(screen, 7, 33), 0x1E) << "the caller's colours are back";
 }
 
+TEST(ShowWriteFailure, ALongFileNameIsCutSoThatTheReasonStaysInView) {
+    Script script;
+    Platform platform = ScriptedPlatform(script);
+    Console console{Screen{}, platform};
+    ShowWriteFailure(console, std::string(200, 'P') + ".@#@", ENOSPC);
+    const std::string row = ScreenRowText(console.screen, 25);
+    EXPECT_EQ(row.substr(0, 16), "Could not write ");
+    EXPECT_EQ(row.substr(80 - 28), "...: No space left on device");
+    EXPECT_EQ(row.substr(16, 80 - 16 - 28), std::string(80 - 16 - 28, 'P'));
+    ShowEditedElsewhere(console, "edit", "SHORT.VRT");
+    EXPECT_EQ(ScreenRowText(console.screen, 25),
+              "Cannot edit SHORT.VRT: it is being edited elsewhere" + std::string(29, ' '));
+}
+
 }  // namespace
 }  // namespace vrt
