@@ -24,6 +24,9 @@
 # ticks, so it reads in steps of 0.2 %), and the scheduler's finer count from
 # /proc/PID/schedstat beside it.
 #
+# With VRT_BENCH_FIGURES naming a file, each figure is also added to it as a
+# line of tab-separated fields: group, figure, value, budget, verdict.
+#
 # usage: bash bench/editor.sh BUILD_DIR   (BUILD_DIR holds the vrt binary)
 set -eu
 build=${1:-build}
@@ -350,32 +353,50 @@ try:
     def verdict(ok):
         return "within" if ok else "over"
 
+    def record(figure, value, budget, ok):
+        if os.environ.get("VRT_BENCH_FIGURES"):
+            with open(os.environ["VRT_BENCH_FIGURES"], "a") as f:
+                f.write("editor\t%s\t%s\t%s\t%s\n" % (figure, value, budget, verdict(ok)))
+
     arrow_bytes = [b for b, _, _ in arrows]
     print("editor bytes, arrow on one column screen: median %d, max %d over %d keys; %s cells change (%s the budget of 100)"
           % (statistics.median(arrow_bytes), max(arrow_bytes), len(arrow_bytes),
              "/".join(str(c) for c in sorted(set(arrow_cells))), verdict(max(arrow_bytes) <= 100)))
+    record("bytes for an arrow key", "%d at most, %d median" % (max(arrow_bytes), statistics.median(arrow_bytes)),
+           "at most 100", max(arrow_bytes) <= 100)
     enter_bytes = [b for b, _, _ in enters]
     print("editor bytes, Enter on a cell: median %d, max %d over %d keys; %d cell changes (%s the budget of 40)"
           % (statistics.median(enter_bytes), max(enter_bytes), len(enter_bytes), enter_cells, verdict(max(enter_bytes) <= 40)))
+    record("bytes for Enter", "%d at most, %d median" % (max(enter_bytes), statistics.median(enter_bytes)),
+           "at most 40", max(enter_bytes) <= 40)
     for n, ((sent, _, _), (count, size)) in enumerate(page_down, start=1):
         print("editor bytes, Page Down to page %d: %d bytes; %d cells change, holding %d bytes (%s the budget of %d)"
               % (n + 1, sent, count, size, verdict(sent <= 2 * size), 2 * size))
+        record("bytes for Page Down to page %d" % (n + 1), "%d" % sent,
+               "at most %d (twice the %d glyph bytes that change)" % (2 * size, size), sent <= 2 * size)
     (sent, _, _), (count, size) = next_screen
     print("editor bytes, Right onto the next column screen: %d bytes; %d cells change, holding %d bytes (%s the budget of %d)"
           % (sent, count, size, verdict(sent <= 2 * size), 2 * size))
+    record("bytes for Right onto the next column screen", "%d" % sent,
+           "at most %d (twice the %d glyph bytes that change)" % (2 * size, size), sent <= 2 * size)
 
     latencies = sorted(last * 1000 for _, _, last in arrows)
     arrow_median = statistics.median(latencies)
     print("editor latency, arrow key to the last byte of its answer: median %.3f ms, 90th percentile %.3f ms over %d keys (%s the budget of 0.5 ms)"
           % (arrow_median, latencies[int(len(latencies) * 0.9)], len(latencies), verdict(arrow_median < 0.5)))
+    record("latency of an arrow key", "%.3f ms median, %.3f ms 90th percentile" % (arrow_median, latencies[int(len(latencies) * 0.9)]),
+           "median under 0.5 ms", arrow_median < 0.5)
 
     for name, editor, yard in (("Insert", inserts, yard_inserts), ("Delete", deletes, yard_deletes)):
         e, y = statistics.median(editor) * 1000, statistics.median(yard) * 1000
         print("editor %s on page 1 of %d: %.1f ms, moving the %.2f MB once %.1f ms, ratio %.2f (%s the budget of 2), median of %d"
               % (name, Pages, e, moving / 1e6, y, e / y, verdict(e <= 2 * y), InsertDeletePairs))
+        record("%s on page 1 of %d against copying the pages once" % (name, Pages), "%.1f ms against %.1f ms, ratio %.2f" % (e, y, e / y),
+               "ratio at most 2", e <= 2 * y)
 
     print("editor idle: cpu %.2f %% of one core by /proc/PID/stat (%.3f %% by schedstat) over %.1f s (%s the budget of 0.5 %%)"
           % (idle_stat, idle_sched, elapsed, verdict(idle_stat <= 0.5)))
+    record("CPU while waiting", "%.2f %% of one core (%.3f %% by schedstat)" % (idle_stat, idle_sched), "at most 0.5 %", idle_stat <= 0.5)
 finally:
     if screen is not None:
         screen.stop()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main menu's cost while it waits with no key: CPU share, bytes a second
-# to the terminal, and frames a second the terminal receives.
+# to the terminal, frames a second the terminal receives, and characters a
+# second it is sent (the decoration draws 2000 a second).
 #
 # vrt runs in a pseudo-terminal of 80 x 25 (TERM=xterm-256color) in a fresh
 # directory holding a one-row, four-column database. Once the menu is on the
@@ -8,8 +9,16 @@
 # 5 s. CPU is utime + stime from /proc/PID/stat over those 5 s. A frame is a
 # burst of output: read() chunks that follow each other within 5 ms belong to
 # the same frame, a longer silence starts the next one (frames are at least
-# 16 ms apart, and one frame never pauses inside itself for that long).
-# KB is 1000 bytes.
+# 16 ms apart, and one frame never pauses inside itself for that long). The
+# characters are those outside escape sequences and control bytes, each
+# UTF-8 character once. KB is 1000 bytes.
+#
+# Budgets: at most 2 % of one core, 30 KB/s and a frame per 16 ms, and at
+# least 1900 characters a second (the decoration's 2000, less cells drawn
+# twice within one frame).
+#
+# With VRT_BENCH_FIGURES naming a file, each figure is also added to it as a
+# line of tab-separated fields: group, figure, value, budget, verdict.
 #
 # usage: bash bench/menu.sh BUILD_DIR   (BUILD_DIR holds the vrt binary)
 set -eu
@@ -20,7 +29,7 @@ if [ ! -x "$binary" ]; then
     exit 1
 fi
 exec python3 - "$binary" <<'PY'
-import fcntl, os, pty, select, shutil, signal, struct, sys, tempfile, termios, time
+import fcntl, os, pty, re, select, shutil, signal, struct, sys, tempfile, termios, time
 
 binary = sys.argv[1]
 MeasureSeconds = 5.0
@@ -90,9 +99,25 @@ try:
         last = at
     cpu = 100.0 * ticks / os.sysconf("SC_CLK_TCK") / elapsed
     rate = len(data) / 1000.0 / elapsed
-    verdict = "within" if cpu < 5 and rate < 100 else "over"
-    print("menu idle: cpu %.1f %% of one core, %.1f KB/s to the terminal, %.0f frames/s (%s the budget of 5 %% and 100 KB/s)"
-          % (cpu, rate, frames / elapsed, verdict))
+    frame_rate = frames / elapsed
+    text = re.sub(rb"\x1b(\[[0-?]*[ -/]*[@-~]|[()][0-9A-Za-z]|.)|[\x00-\x1f\x7f]", b"", data)
+    characters = sum(1 for byte in text if byte < 0x80 or byte >= 0xC0) / elapsed
+
+    def verdict(ok):
+        return "within" if ok else "over"
+
+    figures = [
+        ("CPU while waiting", "%.1f %% of one core" % cpu, "at most 2 %", verdict(cpu <= 2)),
+        ("bytes to the terminal", "%.1f KB/s" % rate, "at most 30 KB/s", verdict(rate <= 30)),
+        ("frames", "%.0f a second" % frame_rate, "at most 62.5 (one per 16 ms)", verdict(frame_rate <= 62.5)),
+        ("characters sent", "%.0f a second" % characters, "at least 1900", verdict(characters >= 1900)),
+    ]
+    for name, value, budget, v in figures:
+        print("menu idle, %s: %s (%s the budget: %s)" % (name, value, v, budget))
+    if os.environ.get("VRT_BENCH_FIGURES"):
+        with open(os.environ["VRT_BENCH_FIGURES"], "a") as f:
+            for name, value, budget, v in figures:
+                f.write("menu\t%s\t%s\t%s\t%s\n" % (name, value, budget, v))
 finally:
     # 4 leaves the menu; a program that does not end is killed.
     try:

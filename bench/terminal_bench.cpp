@@ -2,6 +2,14 @@
 // Each run starts the binary in a fresh directory that holds one small
 // database, so that its first screen is the main menu, and waits for the
 // menu's prompt to arrive on the terminal.
+//
+// Budgets: start-up at most 1.5 times the minimal curses program's (the
+// median of the ratios of 60 runs in turn); waiting for a key with nothing
+// moving, at most 0.5 % of one core and no bytes to the terminal; peak
+// resident memory at most twice the minimal curses program's.
+//
+// With VRT_BENCH_FIGURES naming a file, each figure is also added to it as a
+// line of tab-separated fields: group, figure, value, budget, verdict.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +30,26 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr double StartUpRatioBudget = 1.5;
+constexpr double IdleCpuPercentBudget = 0.5;
+constexpr double PeakMemoryRatioBudget = 2.0;
+
+// The minimal program's median peak resident memory, from the start-up runs.
+double minimalPeakKiB = 0;
+
+void Record(const std::string& figure, const std::string& value, const std::string& budget, bool ok) {
+    const char* path = std::getenv("VRT_BENCH_FIGURES");
+    if (path == nullptr || *path == '\0') return;
+    std::ofstream(path, std::ios::app) << "terminal\t" << figure << '\t' << value << '\t' << budget << '\t'
+                                       << (ok ? "within" : "over") << '\n';
+}
+
+std::string Format(const char* format, double a, double b = 0, double c = 0) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
 
 struct PtyRun {
     pid_t pid = -1;
@@ -100,14 +129,20 @@ long long PeakResidentKiB(pid_t pid) {
     return -1;
 }
 
-// Milliseconds from the start of the program to its first frame's prompt.
-double StartUpMs(const char* binary, const std::filesystem::path& directory) {
+struct StartUp {
+    double ms = -1;  // from the start of the program to its first frame's prompt; -1: never seen
+    double peakKiB = 0;
+};
+
+StartUp RunToTheFirstFrame(const char* binary, const std::filesystem::path& directory) {
     const auto start = Clock::now();
     PtyRun run = Start(binary, directory);
     const bool seen = ReadUntil(run, "Press a number", 5.0);
-    const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    StartUp result;
+    if (seen) result.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    result.peakKiB = static_cast<double>(PeakResidentKiB(run.pid));
     Stop(run);
-    return seen ? elapsed : -1;
+    return result;
 }
 
 double Median(std::vector<double> values) {
@@ -121,22 +156,29 @@ void BM_StartUpAgainstMinimalCurses(benchmark::State& state) {
     const std::filesystem::path directory = MakeDatabaseDirectory();
     constexpr int Pairs = 60;
     for (auto _ : state) {
-        std::vector<double> vrtMs, minimalMs, ratios;
+        std::vector<double> vrtMs, minimalMs, ratios, minimalPeaks;
         for (int i = 0; i < Pairs; ++i) {
-            const double a = StartUpMs(VRT_BINARY, directory);
-            const double b = StartUpMs(MINIMAL_BINARY, directory);
-            if (a < 0 || b < 0) {
+            const StartUp a = RunToTheFirstFrame(VRT_BINARY, directory);
+            const StartUp b = RunToTheFirstFrame(MINIMAL_BINARY, directory);
+            if (a.ms < 0 || b.ms < 0) {
                 state.SkipWithError("a first frame never arrived");
                 break;
             }
-            vrtMs.push_back(a);
-            minimalMs.push_back(b);
-            ratios.push_back(a / b);
+            vrtMs.push_back(a.ms);
+            minimalMs.push_back(b.ms);
+            ratios.push_back(a.ms / b.ms);
+            minimalPeaks.push_back(b.peakKiB);
         }
         if (ratios.empty()) break;
+        const double ratio = Median(ratios);
+        minimalPeakKiB = Median(minimalPeaks);
         state.counters["vrt_ms"] = Median(vrtMs);
         state.counters["minimal_ms"] = Median(minimalMs);
-        state.counters["ratio"] = Median(ratios);
+        state.counters["ratio"] = ratio;
+        state.counters["minimal_peak_KiB"] = minimalPeakKiB;
+        Record("start-up against a minimal curses program",
+               Format("%.2f ms against %.2f ms, ratio %.2f", Median(vrtMs), Median(minimalMs), ratio),
+               Format("ratio at most %.1f", StartUpRatioBudget), ratio <= StartUpRatioBudget);
     }
     std::filesystem::remove_all(directory);
 }
@@ -159,10 +201,21 @@ void BM_IdleFiveSeconds(benchmark::State& state) {
         const double cpuBefore = CpuSeconds(run.pid);
         const size_t bytes = Drain(run, 5.0);
         const double cpu = CpuSeconds(run.pid) - cpuBefore;
-        state.counters["cpu_percent"] = 100.0 * cpu / 5.0;
+        const double cpuPercent = 100.0 * cpu / 5.0;
+        const double peakKiB = static_cast<double>(PeakResidentKiB(run.pid));
+        state.counters["cpu_percent"] = cpuPercent;
         state.counters["bytes_per_s"] = static_cast<double>(bytes) / 5.0;
-        state.counters["peak_rss_KiB"] = static_cast<double>(PeakResidentKiB(run.pid));
+        state.counters["peak_rss_KiB"] = peakKiB;
         Stop(run);
+        Record("CPU while waiting on a still screen", Format("%.3f %% of one core", cpuPercent),
+               Format("at most %.1f %%", IdleCpuPercentBudget), cpuPercent <= IdleCpuPercentBudget);
+        Record("bytes while waiting on a still screen", Format("%.0f in 5 s", static_cast<double>(bytes)), "none",
+               bytes == 0);
+        if (minimalPeakKiB > 0) {
+            Record("peak memory against a minimal curses program",
+                   Format("%.0f KiB against %.0f KiB, ratio %.2f", peakKiB, minimalPeakKiB, peakKiB / minimalPeakKiB),
+                   Format("ratio at most %.0f", PeakMemoryRatioBudget), peakKiB <= PeakMemoryRatioBudget * minimalPeakKiB);
+        }
     }
     std::filesystem::remove_all(directory);
 }

@@ -19,6 +19,9 @@
 # vrt runs in a pseudo-terminal of 80 x 25 with TERM=xterm-256color, in a
 # fresh directory under the system's temporary directory.
 #
+# With VRT_BENCH_FIGURES naming a file, each figure is also added to it as a
+# line of tab-separated fields: group, figure, value, budget, verdict.
+#
 # usage: bash bench/viewer.sh BUILD_DIR   (BUILD_DIR holds vrt and bench/viewer_cells)
 set -eu
 build=${1:-build}
@@ -197,6 +200,12 @@ def verdict(ok):
     return "within" if ok else "over"
 
 
+def record(figure, value, budget, ok):
+    if os.environ.get("VRT_BENCH_FIGURES"):
+        with open(os.environ["VRT_BENCH_FIGURES"], "a") as f:
+            f.write("viewer\t%s\t%s\t%s\t%s\n" % (figure, value, budget, verdict(ok)))
+
+
 def runs(seconds):
     return "/".join("%.3f" % s for s in seconds)
 
@@ -208,10 +217,16 @@ print("viewer export: 10,000 pages, %.1f MB in %.3f s from F5 (runs %s, the firs
       "cp + sync of it %.3f s (runs %s); ratio %.2f (%s the budget of 2)%s"
       % (size / 1e6, export, runs(exports), copy, runs(copies), export / copy, verdict(export <= 2 * copy),
          "" if size >= expected else " -- the file is shorter than expected"))
+record("export of 10,000 pages against cp + sync", "%.3f s against %.3f s, ratio %.2f%s"
+       % (export, copy, export / copy, "" if size >= expected else ", the file too short"),
+       "ratio at most 2", export <= 2 * copy and size >= expected)
 _, _, _, peak_small, _ = measure_export(1000, 3)
 print("viewer export memory: peak resident %d KiB for 1,000 pages, %d KiB for 10,000 (%s the budget of 256 KiB growth)"
       % (peak_small, peak_large, verdict(peak_large - peak_small <= 256)))
+record("peak memory exporting 1,000 and 10,000 pages", "%d KiB and %d KiB" % (peak_small, peak_large),
+       "at most 256 KiB more for 10,000", peak_large - peak_small <= 256)
 print("viewer idle: cpu %.3f %% of one core over 5 s (%s the budget of 0.5 %%)" % (idle, verdict(idle <= 0.5)))
+record("CPU while waiting", "%.3f %% of one core" % idle, "at most 0.5 %", idle <= 0.5)
 
 # Terminal bytes per key against the changed cells of the model.
 work = make_database(1000)
@@ -242,6 +257,9 @@ try:
         print("viewer terminal, %s: %d bytes sent for %d changed cells of %d glyph bytes over %d keys; ratio %.2f (%s the budget of 2)"
               % (kind, total_sent, total_cells, total_glyphs, len(indices), total_sent / total_glyphs,
                  verdict(total_sent <= 2 * total_glyphs)))
+        record("bytes for %s over %d keys" % ("sideways moves" if kind == "sideways" else kind, len(indices)),
+               "%d for %d glyph bytes that change, ratio %.2f" % (total_sent, total_glyphs, total_sent / total_glyphs),
+               "ratio at most 2", total_sent <= 2 * total_glyphs)
 finally:
     shutil.rmtree(work, ignore_errors=True)
 PY

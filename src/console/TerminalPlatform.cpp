@@ -3,11 +3,14 @@
 // Output: present keeps a copy of the model; a frame sends only the cells
 // that differ from what the terminal shows, at most about 60 times a second,
 // and a frame held back by that limit goes out when pollKey or sleepMs next
-// run. A resize, a resume or a return from "too small" redraws whole.
+// run. A frame of a few cells is sent by the driver itself, in fewer bytes
+// than curses' update would take, with curses kept right about the screen;
+// any other through curses' update. A resize, a resume or a return from "too
+// small" redraws whole.
 //
-// Input: pollKey waits on standard input for up to 2 ms (10 ms once nothing
-// has happened for half a second), then takes every key curses has into a
-// buffer of its own, decoded into key values.
+// Input: pollKey waits on standard input until the next frame may go out (at
+// least 2 ms; 50 ms once nothing has happened for half a second), then takes
+// every key curses has into a buffer of its own, decoded into key values.
 //
 // Signals: SIGINT, SIGTERM and SIGHUP, SIGTSTP, SIGCONT and SIGWINCH only set
 // flags, which pollKey and sleepMs act on between two steps of the program
@@ -37,10 +40,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <ctime>
 #include <deque>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/Cp437.h"
 #include "console/Random.h"
@@ -52,7 +58,7 @@ namespace vrt {
 namespace {
 
 constexpr double FrameIntervalMs = 16.0;  // at most about 60 frames a second
-constexpr int PollWaitMs = 2;             // how long pollKey waits for input
+constexpr int PollWaitMs = 2;             // the shortest wait of pollKey for input
 // Once nothing has happened for a while (no key, no change on the screen),
 // pollKey waits longer: a wake-up every 2 ms alone costs more than 0.5 % of a
 // core on some machines. A key, a signal or a resize still ends the wait at once.
@@ -91,6 +97,17 @@ struct TerminalState {
     double lastActivityMs = 0;  // the last key, change on the screen or redraw
     std::deque<std::string> keys;  // decoded, not yet returned
     std::array<bool, 256> pairReady{};  // colour pairs made so far
+    // Frames of few cells, sent without curses' update (see SendDirectly).
+    bool sendsFewCells = false;
+    const char* cursorAddress = nullptr;  // cup, cub1 and op
+    const char* cursorLeft = nullptr;
+    const char* ownColours = nullptr;
+    std::array<std::string, 16> foregroundSequences;  // per PC colour
+    std::array<std::string, 8> backgroundSequences;
+    std::array<bool, 256> glyphOneColumn{};  // per cell code
+    SendCosts sendCosts;                     // made for the first such frame
+    std::vector<std::string> columnSequences;  // [column]; empty when there are none
+    std::vector<std::string> rightSequences;   // [n]; empty when there are none
     bool extraKeysDefined = false;
     std::mt19937 generator;
     termios savedTermios{};  // the terminal as the shell left it
@@ -195,7 +212,7 @@ void PrepareEmergencyRestore() {
 
 void EnsurePair(const CellStyle& style);
 
-void DrawCell(int row, int column, Cell cell) {
+void DrawCell(WINDOW* window, int row, int column, Cell cell) {
     const CellStyle style = StyleForAttribute(terminal.mode, cell.attribute);
     EnsurePair(style);
     attr_t attributes = A_NORMAL;
@@ -205,7 +222,181 @@ void DrawCell(int row, int column, Cell cell) {
     const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.code)), L'\0'};
     cchar_t character;
     setcchar(&character, text, attributes, static_cast<short>(style.pair), nullptr);
-    mvwadd_wch(stdscr, row, column, &character);  // the last cell of the screen reports ERR but is drawn
+    mvwadd_wch(window, row, column, &character);  // the last cell of the screen reports ERR but is drawn
+}
+
+// ---- frames of few cells ----------------------------------------------------
+//
+// curses' update sets a cell's foreground and background with two sequences
+// whenever its colour pair differs from the cell sent before, even when one
+// of the two stays, and it sends unchanged cells again, each in its own
+// colours, where two changes on a row are a few columns apart. For a frame of
+// a few scattered cells in many colours, as the main menu's decoration makes,
+// that is most of the bytes. Such a frame is sent here instead: in an order
+// that lets cells share colours (OrderForSending), setting only the colour
+// that changes, with the terminal's own capabilities through putp, and the
+// glyphs through the same standard output that putp writes to.
+//
+// curses stays right about the screen: the cells go into curscr as well as
+// stdscr, so that its next update finds them sent; the frame ends in the
+// terminal's own colours, in which curses leaves the terminal after each of
+// its updates; and its last step is a cursor move through mvcur, which tells
+// curses where the cursor is.
+
+// Beyond this many cells curses' update, with its runs and erases, does well.
+constexpr std::size_t MaxCellsSentDirectly = 96;
+
+bool HasCapability(const char* name) {
+    const char* value = tigetstr(name);
+    return value != nullptr && value != reinterpret_cast<const char*>(-1);
+}
+
+std::string Sequence(const char* value) { return value == nullptr ? std::string() : std::string(value); }
+
+// Where every cell uses a colour pair of its own and the terminal's own
+// colours are pair 0, a frame's colours can be set one by one and reset
+// with op at its end; msgr says the cursor may move while they are set.
+void PrepareFewCells() {
+    terminal.sendsFewCells = false;
+    if (terminal.mode != ColourMode::Xterm256 && terminal.mode != ColourMode::Sixteen) return;
+    if (!HasCapability("setaf") || !HasCapability("setab") || !HasCapability("op") || tigetflag("msgr") != 1) return;
+    for (int colour = 0; colour < 16; ++colour) {
+        terminal.foregroundSequences[colour] = Sequence(tiparm(tigetstr("setaf"), TerminalColour(terminal.mode, colour)));
+        if (colour < 8) {
+            terminal.backgroundSequences[colour] = Sequence(tiparm(tigetstr("setab"), TerminalColour(terminal.mode, colour)));
+        }
+    }
+    for (int code = 0; code < 256; ++code) {
+        terminal.glyphOneColumn[code] = wcwidth(static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(code)))) == 1;
+    }
+    terminal.cursorAddress = tigetstr("cup");
+    terminal.cursorLeft = HasCapability("cub1") ? tigetstr("cub1") : nullptr;
+    terminal.ownColours = tigetstr("op");
+    terminal.sendCosts = SendCosts{};
+    terminal.sendsFewCells = true;
+}
+
+// The lengths of the moves, worked out once for every cell of the screen.
+void MakeSendCosts() {
+    SendCosts& costs = terminal.sendCosts;
+    costs.columns = ScreenColumns;
+    costs.address.resize(CellCount);
+    for (int row = 0; row < ScreenRows; ++row) {
+        for (int column = 0; column < ScreenColumns; ++column) {
+            costs.address[row * ScreenColumns + column] = static_cast<int>(std::strlen(tiparm(terminal.cursorAddress, row, column)));
+        }
+    }
+    terminal.columnSequences.clear();
+    if (HasCapability("hpa")) {
+        for (int column = 0; column < ScreenColumns; ++column) {
+            terminal.columnSequences.push_back(Sequence(tiparm(tigetstr("hpa"), column)));
+        }
+    }
+    // n columns right: cuf n, or cuf1 n times where that is shorter.
+    terminal.rightSequences.clear();
+    const bool hasCuf = HasCapability("cuf");
+    const std::string one = HasCapability("cuf1") ? Sequence(tigetstr("cuf1")) : std::string();
+    if (hasCuf || !one.empty()) {
+        terminal.rightSequences.emplace_back();
+        for (int n = 1; n < ScreenColumns; ++n) {
+            std::string repeated;
+            for (int i = 0; i < n && !one.empty(); ++i) repeated += one;
+            const std::string parameter = hasCuf ? Sequence(tiparm(tigetstr("cuf"), n)) : std::string();
+            terminal.rightSequences.push_back(
+                parameter.empty() || (!repeated.empty() && repeated.size() <= parameter.size()) ? repeated : parameter);
+        }
+    }
+    costs.columnAddress.clear();
+    for (const std::string& sequence : terminal.columnSequences) costs.columnAddress.push_back(static_cast<int>(sequence.size()));
+    costs.right.clear();
+    for (const std::string& sequence : terminal.rightSequences) costs.right.push_back(static_cast<int>(sequence.size()));
+    costs.left = terminal.cursorLeft != nullptr ? static_cast<int>(std::strlen(terminal.cursorLeft)) : 0;
+    for (int colour = 0; colour < 16; ++colour) {
+        costs.foreground[colour] = static_cast<int>(terminal.foregroundSequences[colour].size());
+        if (colour < 8) costs.background[colour] = static_cast<int>(terminal.backgroundSequences[colour].size());
+    }
+}
+
+// Whether these changed cells (indices into the screen) can be sent here: few,
+// none blinking (only colours are set here), every glyph one column wide, and
+// not the terminal's last cell, where writing may scroll.
+bool CanSendDirectly(const std::vector<int>& changed) {
+    if (!terminal.sendsFewCells || changed.empty() || changed.size() > MaxCellsSentDirectly) return false;
+    for (int index : changed) {
+        const Cell cell = terminal.wanted[index];
+        const int row = index / ScreenColumns;
+        const int column = index % ScreenColumns;
+        if ((cell.attribute & 128) != 0 || !terminal.glyphOneColumn[cell.code]) return false;
+        if (row == terminal.rows - 1 && column == terminal.columns - 1) return false;
+    }
+    return true;
+}
+
+void PutUtf8(char32_t c) {
+    if (c < 0x80) {
+        std::putchar(static_cast<int>(c));
+    } else if (c < 0x800) {
+        std::putchar(static_cast<int>(0xC0 | (c >> 6)));
+        std::putchar(static_cast<int>(0x80 | (c & 0x3F)));
+    } else {
+        std::putchar(static_cast<int>(0xE0 | (c >> 12)));
+        std::putchar(static_cast<int>(0x80 | ((c >> 6) & 0x3F)));
+        std::putchar(static_cast<int>(0x80 | (c & 0x3F)));
+    }
+}
+
+void SendDirectly(const std::vector<int>& changed) {
+    if (terminal.sendCosts.address.empty()) MakeSendCosts();
+    std::vector<CellToSend> cells;
+    cells.reserve(changed.size());
+    for (int index : changed) {
+        const Cell cell = terminal.wanted[index];
+        cells.push_back({index / ScreenColumns, index % ScreenColumns, cell.attribute});
+        DrawCell(stdscr, index / ScreenColumns, index % ScreenColumns, cell);
+        DrawCell(curscr, index / ScreenColumns, index % ScreenColumns, cell);
+    }
+    int row = -1;
+    int column = 0;
+    int foreground = -1;
+    int background = -1;
+    for (const CellToSend& cell : OrderForSending(std::move(cells), terminal.sendCosts)) {
+        const CursorMove move = CheapestMove(terminal.sendCosts, row, column, cell.row, cell.column);
+        switch (move.kind) {
+        case MoveKind::None: break;
+        case MoveKind::Address: putp(tiparm(terminal.cursorAddress, cell.row, cell.column)); break;
+        case MoveKind::Column: putp(terminal.columnSequences[cell.column].c_str()); break;
+        case MoveKind::Right: putp(terminal.rightSequences[cell.column - column].c_str()); break;
+        case MoveKind::Left:
+            for (int i = cell.column; i < column; ++i) putp(terminal.cursorLeft);
+            break;
+        }
+        if ((cell.attribute & 15) != foreground) {
+            foreground = cell.attribute & 15;
+            putp(terminal.foregroundSequences[foreground].c_str());
+        }
+        if (((cell.attribute >> 4) & 7) != background) {
+            background = (cell.attribute >> 4) & 7;
+            putp(terminal.backgroundSequences[background].c_str());
+        }
+        PutUtf8(Cp437ToUnicode(terminal.wanted[cell.row * ScreenColumns + cell.column].code));
+        row = cell.row;
+        column = cell.column + 1;
+    }
+    putp(terminal.ownColours);
+    // Back onto the last cell: mvcur sends the move and keeps where it left
+    // the cursor. Like putp it writes to standard output, which curses'
+    // update does not use, so the frame is out before curses sends anything
+    // again. A cursor waiting to wrap after the last column is given as not
+    // known: mvcur would leave that state with a carriage return and a new
+    // line sent through curses' own output instead, after the frame.
+    if (column >= terminal.columns) {
+        mvcur(-1, -1, row, column - 1);
+    } else {
+        mvcur(row, column, row, column - 1);
+    }
+    // A signal that breaks off this write (standard output then drops the
+    // rest) is one that has the screen redrawn whole or ends the program.
+    std::fflush(stdout);
 }
 
 // Sends the cells that changed (all of them after a redraw) and flushes.
@@ -216,19 +407,20 @@ void Flush() {
     const bool whole = !terminal.shownValid;
     if (whole) werase(stdscr);
     const int rows = std::min(ScreenRows, terminal.rows);
-    bool changed = whole;
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < ScreenColumns; ++column) {
-            const int index = row * ScreenColumns + column;
-            if (!whole && terminal.wanted[index] == terminal.shown[index]) continue;
-            DrawCell(row, column, terminal.wanted[index]);
-            terminal.shown[index] = terminal.wanted[index];
-            changed = true;
-        }
+    std::vector<int> changed;
+    for (int index = 0; index < rows * ScreenColumns; ++index) {
+        if (whole || terminal.wanted[index] != terminal.shown[index]) changed.push_back(index);
     }
+    if (!whole && CanSendDirectly(changed)) {
+        SendDirectly(changed);
+    } else {
+        for (int index : changed) DrawCell(stdscr, index / ScreenColumns, index % ScreenColumns, terminal.wanted[index]);
+    }
+    for (int index : changed) terminal.shown[index] = terminal.wanted[index];
+    const bool changedAny = whole || !changed.empty();
     if (whole) clearok(curscr, TRUE);
     terminal.shownValid = true;
-    if (!changed) return;
+    if (!changedAny) return;
     wnoutrefresh(stdscr);
     doupdate();
 }
@@ -291,10 +483,12 @@ void Redraw() {
 
 void Shutdown() {
     if (!terminal.active) return;
-    terminal.active = false;
+    // Active until endwin is done: should the terminal take no more output,
+    // a second signal still restores it from the handler.
     endwin();
     delscreen(terminal.screen);
     terminal.screen = nullptr;
+    terminal.active = false;
     RemoveHandlers();
 }
 
@@ -366,12 +560,13 @@ std::string PollKey() {
     if (!terminal.extraKeysDefined) DefineExtraKeys();
     if (!terminal.keys.empty()) return TakeKey();
     const double now = NowMs();
-    int waitMs = now - terminal.lastActivityMs >= IdleAfterMs ? IdlePollWaitMs : PollWaitMs;
-    if (terminal.pending) {
-        // Not longer than until the waiting frame is due.
-        const double due = terminal.lastFrameMs + FrameIntervalMs - now;
-        waitMs = std::clamp(static_cast<int>(std::ceil(due)), 0, waitMs);
-    }
+    // Nothing can be shown before the next frame may go, so until then there
+    // is only input to wait for; a change waiting for that frame ends the
+    // wait when it is due.
+    const int untilNextFrame =
+        static_cast<int>(std::ceil(std::clamp(terminal.lastFrameMs + FrameIntervalMs - now, 0.0, FrameIntervalMs)));
+    int waitMs = now - terminal.lastActivityMs >= IdleAfterMs ? IdlePollWaitMs : std::max(PollWaitMs, untilNextFrame);
+    if (terminal.pending) waitMs = std::clamp(untilNextFrame, 0, waitMs);
     pollfd input{STDIN_FILENO, POLLIN, 0};
     const int ready = poll(&input, 1, waitMs);
     if (ready > 0) {
@@ -535,6 +730,7 @@ Platform StartTerminal() {
     }
     terminal.extraKeysDefined = false;
     InitColours();
+    PrepareFewCells();
     PrepareEmergencyRestore();
     // Until the first return from endwin, ncurses 6 writes its output out
     // after every cursor movement: a frame in dozens of small writes. One

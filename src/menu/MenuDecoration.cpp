@@ -10,8 +10,10 @@ namespace {
 
 constexpr double CharacterIntervalMs = 1000.0 / DecorationCharactersPerSecond;
 // At the start and after a pause (a sweep, the information window) the owed
-// characters are forgotten beyond this, so the band does not burst.
-constexpr double LongestCatchUpMs = 10;
+// characters are forgotten beyond this, so the band does not burst. It is
+// longer than a frame of the terminal, whose key polls wait until the next
+// frame may go out.
+constexpr double LongestCatchUpMs = 40;
 
 int RandomBelow(Platform& platform, int count) {
     return static_cast<int>(IntegerPart(platform.random() * count));

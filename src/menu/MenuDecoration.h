@@ -19,9 +19,8 @@ struct MenuDecoration {
     double nextMs = 0;  // when the next character is due on the monotonic clock
 };
 
-// Writes the characters that have come due since the last call (a few
-// milliseconds' worth at most), each in random colours at a random cell of
-// the edge band.
+// Writes the characters that have come due since the last call (40 ms'
+// worth at most), each in random colours at a random cell of the edge band.
 void DecorateDueCells(Console& console, MenuDecoration& decoration);
 
 }  // namespace vrt

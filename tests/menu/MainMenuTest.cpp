@@ -212,8 +212,9 @@ TEST(MainMenu, InformationKeysOpenTheWindowThenSweep) {
 // ---- the decoration ----
 
 TEST(MainMenu, DecorationKeepsToTheEdgeBandAtAboutTwoThousandCharactersASecond) {
-    // The pace holds whatever a poll costs.
-    for (double pollCostMs : {1.0, 0.25, 4.0}) {
+    // The pace holds whatever a poll costs, also a poll that waits a whole
+    // frame of the terminal.
+    for (double pollCostMs : {1.0, 0.25, 4.0, 17.0}) {
         SCOPED_TRACE("poll cost " + std::to_string(pollCostMs) + " ms");
         MenuRun run;
         run.script.pollCostMs = pollCostMs;
