@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/Numbers.h"
 #include "common/ScreenSize.h"
 
 namespace vrt {
@@ -22,14 +23,6 @@ void WriteAt(Screen& screen, int row, int column, const std::string& text) {
 }
 
 std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count > 0 ? count : 0), ' '); }
-
-// A zero byte, as a record never written holds, shows as a blank.
-std::string Shown(std::string text) {
-    for (char& c : text) {
-        if (c == '\0') c = ' ';
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -76,14 +69,21 @@ void DrawPageGrid(Screen& screen, const DatabaseLayout& layout, const ColumnScre
     }
     const int nameRow = NameLineRow(layout);
     SetColour(screen, LabelForeground, FieldBackground);
-    WriteAt(screen, nameRow, 1, Shown(FitField(page.name, NameWidth)));
+    WriteAt(screen, nameRow, 1, ZerosAsBlanks(FitField(page.name, NameWidth)));
     SetColour(screen, LabelForeground, 0);
     WriteText(screen, "  ");
     SetColour(screen, LabelForeground, FieldBackground);
-    WriteText(screen, Shown(FitField(page.department, DepartmentWidth)));
+    WriteText(screen, ZerosAsBlanks(FitField(page.department, DepartmentWidth)));
     SetColour(screen, LabelForeground, 0);
     WriteAt(screen, NameLabelRow(layout), 2, "LAST, FIRST NAME");
     WriteAt(screen, NameLabelRow(layout), NameWidth + 4, "DEPARTMENT");
+}
+
+void DrawPageIndicator(Screen& screen, long long currentPage, long long pageCount, int columnScreen) {
+    SetColour(screen, LabelForeground, FieldBackground);
+    WriteAt(screen, IndicatorRow, 1,
+            "Record" + FormatNumber(currentPage) + "of" + FormatNumber(pageCount) + "  page" + FormatNumber(columnScreen));
+    SetColour(screen, GridForeground, 0);
 }
 
 void DrawRowTitles(Screen& screen, const DatabaseLayout& layout) {

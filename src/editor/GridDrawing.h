@@ -10,6 +10,7 @@
 namespace vrt {
 
 constexpr int TitleRow = 1;
+constexpr int IndicatorRow = 24;
 constexpr int MarkCharacter = 2;  // the face symbol of code page 437
 constexpr int GuideCharacter = '.';
 
@@ -27,6 +28,9 @@ void DrawColumnTitles(Screen& screen, const DatabaseLayout& layout, const Column
 // Writes every grid row of page for the columns shown, then its name and
 // department and their labels. Reads and writes no file.
 void DrawPageGrid(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, const PageRecord& page);
+// Writes "Record n of N  page s" at row 24, column 1 in white on blue, over
+// what the row held: a shorter text leaves the cells after it.
+void DrawPageIndicator(Screen& screen, long long currentPage, long long pageCount, int columnScreen);
 // Writes the row titles down the left edge, in white.
 void DrawRowTitles(Screen& screen, const DatabaseLayout& layout);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "common/Numbers.h"
 #include "console/Failure.h"
 #include "console/Keyboard.h"
 #include "console/Keys.h"
@@ -18,19 +17,10 @@ namespace vrt {
 
 namespace {
 
-constexpr int IndicatorRow = 24;
 constexpr int FieldForeground = 15;
 constexpr int FieldBackground = 1;
 
 // ---- drawing ---------------------------------------------------------------
-
-void WritePageIndicator(Screen& screen, const EditorState& state) {
-    SetColour(screen, 15, 1);
-    MoveCursor(screen, IndicatorRow, 1);
-    WriteText(screen, "Record" + FormatNumber(state.currentPage) + "of" + FormatNumber(state.pageCount) + "  page" +
-                          FormatNumber(state.shown.number));
-    SetColour(screen, 7, 0);
-}
 
 void DrawMarkers(Console& console, const DatabaseLayout& layout, const EditorState& state) {
     DrawCursorMarkers(console.screen, layout, state.shown, state.cursorRow, state.cursorColumn);
@@ -109,16 +99,11 @@ void ToggleMark(Console& console, const DatabaseLayout& layout, PageFile& pageFi
     if (!written) ShowWriteFailure(console, pageFile.fileName, written.error);
 }
 
-// A zero byte, as a record never written holds, is edited as the blank it shows.
-std::string AsShown(std::string text) {
-    std::replace(text.begin(), text.end(), '\0', ' ');
-    return text;
-}
-
 void EditNameLine(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
                   const EditorState& state, float loopsPerMs) {
-    std::string name = AsShown(page.name);
-    std::string department = AsShown(page.department);
+    // Edited as the blanks they show, so a page never written gets blanks.
+    std::string name = ZerosAsBlanks(page.name);
+    std::string department = ZerosAsBlanks(page.department);
     int departmentColumn = 0;
     EditNameAndDepartment(console, name, department, layout.rowCount, loopsPerMs, FieldBackground, FieldForeground,
                           NameWidth, DepartmentWidth, departmentColumn);
@@ -170,7 +155,7 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
 
     for (;;) {
         const std::string key = PollKey(console);
-        WritePageIndicator(screen, state);
+        DrawPageIndicator(screen, state.currentPage, state.pageCount, state.shown.number);
         if (key.empty()) continue;
         EraseCursorMarkers(screen, layout, state.shown, state.cursorRow, state.cursorColumn);
         if (key == KeyTab) EditNameLine(console, layout, pageFile, page, state, loopsPerMs);

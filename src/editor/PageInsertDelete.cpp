@@ -63,7 +63,7 @@ void InsertPage(Console& console, const DatabaseLayout& layout, PageFile& pageFi
     DrawPageGrid(console.screen, layout, state.shown, page);
     Screen& screen = console.screen;
     SetColour(screen, 15, 1);
-    MoveCursor(screen, 24, 1);
+    MoveCursor(screen, IndicatorRow, 1);
     WriteText(screen, "page " + FormatNumber(n) + " of " + FormatNumber(state.pageCount));
     SetColour(screen, 7, 0);
 }

@@ -1,13 +1,11 @@
 #include "storage/EditLock.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 
 #include "storage/FileNames.h"
 
@@ -18,19 +16,6 @@ namespace {
 // A file replaced again and again while it is being opened is taken as it is
 // after this many tries.
 constexpr int OpenAttempts = 5;
-
-// Every entry of the current directory whose name matches name without
-// regard to letter case.
-std::vector<std::string> EverySpelling(const std::string& name) {
-    std::vector<std::string> found;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir("."), closedir);
-    if (!dir) return found;
-    const std::string wanted = UpperCase(name);
-    while (const dirent* entry = readdir(dir.get())) {
-        if (UpperCase(entry->d_name) == wanted) found.emplace_back(entry->d_name);
-    }
-    return found;
-}
 
 enum class LockState { Taken, HeldElsewhere, NotKept };
 

@@ -40,6 +40,16 @@ std::optional<std::string> FindFileIgnoringCase(const std::string& name) {
     return found;
 }
 
+std::vector<std::string> EverySpelling(const std::string& name) {
+    std::vector<std::string> found;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir("."), closedir);
+    if (!dir) return found;
+    while (const dirent* entry = readdir(dir.get())) {
+        if (EqualIgnoringCase(entry->d_name, name)) found.emplace_back(entry->d_name);
+    }
+    return found;
+}
+
 std::string ResolveFileName(const std::string& name) { return FindFileIgnoringCase(name).value_or(name); }
 
 std::string UpperCase(std::string text) {

@@ -2,6 +2,7 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vrt {
 
@@ -17,6 +18,9 @@ bool IsPlainFileName(const std::string& name);
 // The name of an existing entry of the current directory that matches name
 // without regard to letter case (an exact match first); none when nothing does.
 std::optional<std::string> FindFileIgnoringCase(const std::string& name);
+// Every entry of the current directory that matches name without regard to
+// letter case.
+std::vector<std::string> EverySpelling(const std::string& name);
 // The name to open for name: the existing spelling if there is one, else name.
 std::string ResolveFileName(const std::string& name);
 std::string UpperCase(std::string text);

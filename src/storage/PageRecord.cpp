@@ -23,6 +23,11 @@ std::string FitField(const std::string& text, int width) {
     return field;
 }
 
+std::string ZerosAsBlanks(std::string text) {
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    return text;
+}
+
 std::string EncodeRecord(const PageRecord& page) {
     std::string bytes;
     for (const std::string& cells : page.rowCells) bytes += cells;

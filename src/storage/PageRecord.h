@@ -24,6 +24,9 @@ long long RecordLength(int rowCount, int columnCount);
 PageRecord ZeroPage(int rowCount, int columnCount);
 // A text stored into a field: cut to the width, or filled with blanks.
 std::string FitField(const std::string& text, int width);
+// A text as it shows: the zero bytes that a record never written holds are
+// blanks on the screen and in the text export.
+std::string ZerosAsBlanks(std::string text);
 // The record's bytes, fields in order with no gaps; name and department are
 // fitted to their widths.
 std::string EncodeRecord(const PageRecord& page);

@@ -9,16 +9,8 @@ namespace vrt {
 
 namespace {
 
-// A zero byte shows as a blank on screen, and is written as one: the text
-// file never holds a NUL byte, which word processors show as garbage.
-std::string ZerosAsBlanks(std::string text) {
-    for (char& c : text) {
-        if (c == '\0') c = ' ';
-    }
-    return text;
-}
-
-// The text with zero bytes read as blanks and no blanks at either end.
+// The text with zero bytes read as blanks (the text file never holds a NUL
+// byte, which word processors show as garbage) and no blanks at either end.
 std::string Trimmed(std::string text) {
     text = ZerosAsBlanks(std::move(text));
     const std::size_t first = text.find_first_not_of(' ');

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "common/Numbers.h"
 #include "console/Keyboard.h"
 #include "console/Keys.h"
 #include "editor/GridDrawing.h"
@@ -17,7 +16,6 @@ namespace vrt {
 namespace {
 
 constexpr int HelpRow = 21;
-constexpr int IndicatorRow = 24;
 
 // Rows 21 to 23, each exactly 80 characters, written on without line breaks.
 void DrawHelpLines(Screen& screen) {
@@ -34,15 +32,6 @@ void DrawHelpLines(Screen& screen) {
     WriteText(screen, "] down/up through database.   ");
     WriteText(screen, " Press [F5] to save database as text file VRT.TXT for word processing/printing. ");
     WriteText(screen, " Press [Esc] to Exit Viewer.     [F1] for Information.                          ");
-    SetColour(screen, 7, 0);
-}
-
-// Written over what the row held: a shorter text leaves the cells after it.
-void DrawPageIndicator(Screen& screen, long long currentPage, long long pageCount, int columnScreen) {
-    SetColour(screen, 15, 1);
-    MoveCursor(screen, IndicatorRow, 1);
-    WriteText(screen, "Record" + FormatNumber(currentPage) + "of" + FormatNumber(pageCount) + "  page" +
-                          FormatNumber(columnScreen));
     SetColour(screen, 7, 0);
 }
 
