@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main menu's cost while it waits with no key: CPU share, bytes a second
 # to the terminal, frames a second the terminal receives, and characters a
-# second it is sent (the decoration draws 2000 a second).
+# second it is sent (the decoration draws 1500 a second).
 #
 # vrt runs in a pseudo-terminal of 80 x 25 (TERM=xterm-256color) in a fresh
 # directory holding a one-row, four-column database. Once the menu is on the
@@ -14,7 +14,7 @@
 # UTF-8 character once. KB is 1000 bytes.
 #
 # Budgets: at most 2 % of one core, 30 KB/s and a frame per 16 ms, and at
-# least 1900 characters a second (the decoration's 2000, less cells drawn
+# least 1425 characters a second (the decoration's 1500, less cells drawn
 # twice within one frame).
 #
 # With VRT_BENCH_FIGURES naming a file, each figure is also added to it as a
@@ -110,7 +110,7 @@ try:
         ("CPU while waiting", "%.1f %% of one core" % cpu, "at most 2 %", verdict(cpu <= 2)),
         ("bytes to the terminal", "%.1f KB/s" % rate, "at most 30 KB/s", verdict(rate <= 30)),
         ("frames", "%.0f a second" % frame_rate, "at most 62.5 (one per 16 ms)", verdict(frame_rate <= 62.5)),
-        ("characters sent", "%.0f a second" % characters, "at least 1900", verdict(characters >= 1900)),
+        ("characters sent", "%.0f a second" % characters, "at least 1425", verdict(characters >= 1425)),
     ]
     for name, value, budget, v in figures:
         print("menu idle, %s: %s (%s the budget: %s)" % (name, value, v, budget))

@@ -9,10 +9,14 @@ namespace vrt {
 namespace {
 
 constexpr double CharacterIntervalMs = 1000.0 / DecorationCharactersPerSecond;
+// The characters come due one by one but are drawn in batches of this many
+// milliseconds' worth, two frames of the terminal: a frame of twice the
+// cells shares more colours between them, and the terminal gets half the
+// frames, each with its own colour set-up and reset, for the same sparkle.
+constexpr double DecorationBatchMs = 33;
 // At the start and after a pause (a sweep, the information window) the owed
 // characters are forgotten beyond this, so the band does not burst. It is
-// longer than a frame of the terminal, whose key polls wait until the next
-// frame may go out.
+// longer than a batch.
 constexpr double LongestCatchUpMs = 40;
 
 int RandomBelow(Platform& platform, int count) {
@@ -45,6 +49,7 @@ void DecorateOneCell(Console& console) {
 void DecorateDueCells(Console& console, MenuDecoration& decoration) {
     const double now = console.platform.monotonicMs();
     if (now - decoration.nextMs > LongestCatchUpMs) decoration.nextMs = now - LongestCatchUpMs;
+    if (now - decoration.nextMs < DecorationBatchMs) return;
     for (; decoration.nextMs <= now; decoration.nextMs += CharacterIntervalMs) DecorateOneCell(console);
 }
 

@@ -11,16 +11,17 @@ constexpr int MenuBoxBottom = 20;
 constexpr int MenuBoxLeft = 18;
 constexpr int MenuBoxRight = 63;
 
-// About as fast as a PC of its day drew them: the band keeps changing while
-// the terminal gets tens of kilobytes a second rather than megabytes.
-constexpr double DecorationCharactersPerSecond = 2000;
+// The band keeps changing all over, while the terminal gets under 30 KB a
+// second rather than megabytes: each character costs a cursor move, a colour
+// change and its glyph, about 19 bytes in 256 colours.
+constexpr double DecorationCharactersPerSecond = 1500;
 
 struct MenuDecoration {
     double nextMs = 0;  // when the next character is due on the monotonic clock
 };
 
-// Writes the characters that have come due since the last call (40 ms'
-// worth at most), each in random colours at a random cell of the edge band.
+// Writes the characters that have come due (40 ms' worth at most), each in
+// random colours at a random cell of the edge band, once 33 ms' worth are.
 void DecorateDueCells(Console& console, MenuDecoration& decoration);
 
 }  // namespace vrt

@@ -10,6 +10,7 @@
 #include "console/Clock.h"
 #include "console/Keys.h"
 #include "console/ScriptedPlatform.h"
+#include "menu/MenuDecoration.h"
 
 namespace vrt {
 namespace {
@@ -211,7 +212,7 @@ TEST(MainMenu, InformationKeysOpenTheWindowThenSweep) {
 
 // ---- the decoration ----
 
-TEST(MainMenu, DecorationKeepsToTheEdgeBandAtAboutTwoThousandCharactersASecond) {
+TEST(MainMenu, DecorationKeepsToTheEdgeBandAtItsPace) {
     // The pace holds whatever a poll costs, also a poll that waits a whole
     // frame of the terminal.
     for (double pollCostMs : {1.0, 0.25, 4.0, 17.0}) {
@@ -231,7 +232,7 @@ TEST(MainMenu, DecorationKeepsToTheEdgeBandAtAboutTwoThousandCharactersASecond) 
         run.Idle(10000);
         const Screen& screen = run.console.screen;
         const double perSecond = (screen.version - firstVersion) / ((run.script.nowMs - firstMs) / 1000);
-        EXPECT_NEAR(perSecond, 2000, 100);
+        EXPECT_NEAR(perSecond, DecorationCharactersPerSecond, DecorationCharactersPerSecond / 20);
 
         int bandCells = 0;
         int changed = 0;
@@ -251,7 +252,7 @@ TEST(MainMenu, DecorationKeepsToTheEdgeBandAtAboutTwoThousandCharactersASecond) 
             }
         }
         ExpectCentreShows(run, "T.VRT");
-        // 20000 characters over 1472 cells: every one, to the screen's corners, is hit.
+        // 15000 characters over 1472 cells: every one, to the screen's corners, is hit.
         EXPECT_EQ(bandCells, 25 * 80 - 12 * 44);
         EXPECT_GE(changed, bandCells - 5);
         // Foregrounds 0 to 15 on backgrounds 0 to 7, never blinking.
