@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Prints the figures: start-up against a minimal curses program, idle CPU and
-# memory, the main menu's cost while it waits, the table viewer's and the
-# page editor's; at the end one table of every figure with its budget and a
-# verdict. Each part prints its own lines as it goes and adds its figures to
+# memory, the main menu's cost while it waits, the table viewer's, the page
+# editor's and vrt-data's; at the end one table of every figure with its
+# budget and a verdict. Each part prints its own lines as it goes and adds its figures to
 # the file named by VRT_BENCH_FIGURES, from which the table is made.
 #
 # usage: bash bench/run.sh BUILD_DIR   (a build with -DVRT_BENCH=ON)
@@ -26,13 +26,14 @@ for script in "$here"/menu*.sh; do
 done
 run_part viewer.sh bash "$here/viewer.sh" "$build"
 run_part editor.sh bash "$here/editor.sh" "$build"
+run_part data.sh bash "$here/data.sh" "$build"
 
 echo
 python3 - "$figures" ${failed[@]+"${failed[@]}"} <<'PY'
 import sys
 
 path, failed = sys.argv[1], sys.argv[2:]
-groups = {"terminal": "start-up and idle", "menu": "main menu", "editor": "page editor", "viewer": "table viewer"}
+groups = {"terminal": "start-up and idle", "menu": "main menu", "editor": "page editor", "viewer": "table viewer", "data": "vrt-data"}
 rows = []
 with open(path) as f:
     for line in f:

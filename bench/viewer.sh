@@ -33,29 +33,20 @@ for program in "$binary" "$cells"; do
         exit 1
     fi
 done
-exec python3 - "$binary" "$cells" <<'PY'
+exec python3 - "$binary" "$cells" "$(dirname "$0")" <<'PY'
 import fcntl, os, pty, random, select, shutil, signal, statistics, struct, subprocess, sys, tempfile, termios, time
 
 binary, cells_binary = sys.argv[1:3]
-Rows, TitleWidth, Columns, Width = 17, 4, 100, 4
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[3])
+from bench_database import Columns, Rows, TitleWidth, Width, write_database
 F5, Right, Left, PageDown, Esc = b"\x1b[15~", b"\x1bOC", b"\x1bOD", b"\x1b[6~", b"\x1b"
 BlockBytes = (Rows + 1) * (TitleWidth + Columns * Width + 2) + 2  # without the name line
 
 
 def make_database(pages):
     work = tempfile.mkdtemp(prefix="vrt-viewer-bench-")
-    with open(os.path.join(work, "vRT.dbs"), "wb") as f:
-        f.write(b"V.VRT\r\n")
-    parameters = b"V.@#@\r\n %d \r\n %d \r\n %d \r\n %d \r\n" % (Rows, TitleWidth, Columns, Width)
-    parameters += b"".join(b"R%d\r\n" % n for n in range(1, Rows + 1))
-    parameters += b"".join(b"C%d\r\n" % n for n in range(1, Columns + 1))
-    with open(os.path.join(work, "V.VRT"), "wb") as f:
-        f.write(parameters)
-    generator = random.Random(1)
-    pool = [bytes(2 if generator.random() < 0.2 else 32 for _ in range(Rows * Columns)) for _ in range(61)]
-    with open(os.path.join(work, "V.@#@"), "wb") as f:
-        for n in range(pages):
-            f.write(pool[n % len(pool)] + (b"PERSON %d" % n).ljust(25) + (b"DEPARTMENT %d" % (n % 7)).ljust(30))
+    write_database(work, pages)
     return work
 
 

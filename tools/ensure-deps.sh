@@ -18,6 +18,10 @@ need make command -v make
 need libncurses-dev has_header ncursesw/curses.h
 need libgtest-dev has_lib libgtest
 need libbenchmark-dev has_header benchmark/benchmark.h
+# vrt-data: its argument parsing, JSON and CSV libraries.
+need libcli11-dev has_header CLI/CLI.hpp
+need nlohmann-json3-dev has_header nlohmann/json.hpp
+need libcsv-dev has_header csv.h
 need tmux command -v tmux
 need ncurses-base test -e /usr/share/terminfo/x/xterm-256color -o -e /lib/terminfo/x/xterm-256color
 # The manual page's check, and make package (dpkg-shlibdeps and file find the

@@ -1,5 +1,5 @@
 #!/bin/sh
-# make install puts exactly the program and its manual page under
+# make install puts exactly the two programs and their manual pages under
 # DESTDIR and PREFIX (by default /usr/local), and make uninstall with the
 # same DESTDIR takes them away again.
 # usage: install-test.sh SOURCE_DIR BUILD_DIR VERSION
@@ -45,7 +45,8 @@ for case in ":/usr/local" "/opt/vrt-test:/opt/vrt-test"; do
 
     run_make install "$@"
     got=$(files "$root")
-    want=$(printf '.%s\n' "$prefix/bin/vrt" "$prefix/share/man/man1/vrt.1")
+    want=$(printf '.%s\n' "$prefix/bin/vrt" "$prefix/bin/vrt-data" "$prefix/share/man/man1/vrt-data.1" \
+        "$prefix/share/man/man1/vrt.1")
     [ "$got" = "$want" ] || fail "make install $* installed
 $got
 instead of
@@ -54,6 +55,10 @@ $want"
     [ -x "$program" ] || fail "$program is not executable"
     cmp "$build/vrt" "$program" || fail "the installed program is not the one built"
     cmp "$source/vrt.1" "$root$prefix/share/man/man1/vrt.1" || fail "the installed manual page differs"
+    cmp "$build/vrt-data" "$root$prefix/bin/vrt-data" || fail "the installed vrt-data is not the one built"
+    cmp "$source/vrt-data.1" "$root$prefix/share/man/man1/vrt-data.1" || fail "the installed vrt-data.1 differs"
+    "$root$prefix/bin/vrt-data" --version | grep -Eqx "vrt-data $version( \(.+\))?" ||
+        fail "vrt-data --version says: $("$root$prefix/bin/vrt-data" --version)"
     "$program" --version | grep -Eqx "vrt $version( \(.+\))?" || fail "vrt --version says: $("$program" --version)"
     "$program" --help | grep -q 'vrt(1)' || fail "vrt --help does not name the manual page"
 

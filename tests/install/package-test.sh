@@ -1,5 +1,5 @@
 #!/bin/sh
-# The Debian package holds the program, its manual page and the examples
+# The Debian package holds the two programs, their manual pages and the examples
 # under /usr/share/doc/vrt/examples, and nothing else; it depends on the
 # package of every library the program links.
 # usage: package-test.sh SOURCE_DIR BUILD_DIR
@@ -25,8 +25,8 @@ deb=$1
 
 got=$(dpkg-deb --contents "$deb" | awk '{ print $6 }' | sort)
 want=$({
-    printf '%s\n' ./usr/ ./usr/bin/ ./usr/bin/vrt ./usr/share/ ./usr/share/man/ ./usr/share/man/man1/ \
-        ./usr/share/man/man1/vrt.1 ./usr/share/doc/ ./usr/share/doc/vrt/ ./usr/share/doc/vrt/examples/
+    printf '%s\n' ./usr/ ./usr/bin/ ./usr/bin/vrt ./usr/bin/vrt-data ./usr/share/ ./usr/share/man/ ./usr/share/man/man1/ \
+        ./usr/share/man/man1/vrt.1 ./usr/share/man/man1/vrt-data.1 ./usr/share/doc/ ./usr/share/doc/vrt/ ./usr/share/doc/vrt/examples/
     for file in "$source"/examples/*; do printf './usr/share/doc/vrt/examples/%s\n' "${file##*/}"; done
 } | sort)
 [ "$got" = "$want" ] || fail "the package holds
@@ -39,13 +39,16 @@ for file in "$source"/examples/*; do
     cmp "$file" "$work/x/usr/share/doc/vrt/examples/${file##*/}" || fail "the packaged ${file##*/} differs"
 done
 cmp "$source/vrt.1" "$work/x/usr/share/man/man1/vrt.1" || fail "the packaged manual page differs"
+cmp "$source/vrt-data.1" "$work/x/usr/share/man/man1/vrt-data.1" || fail "the packaged vrt-data.1 differs"
+"$work/x/usr/bin/vrt-data" --version | grep -q '^vrt-data ' || fail "the packaged vrt-data does not run"
 "$work/x/usr/bin/vrt" --version | grep -q '^vrt ' || fail "the packaged program does not run"
 
 # Every library the program links comes from a package it depends on.
 depends=$(dpkg-deb -f "$deb" Depends)
 printf '%s\n' "$depends" | grep -q 'libncursesw6' || fail "the package does not depend on libncursesw6: $depends"
-# ldd prints "name => path (address)", and the loader as "path (address)".
-libraries=$(ldd "$work/x/usr/bin/vrt" | awk '$2 == "=>" { print $3 } $1 ~ /^\// { print $1 }')
+# ldd prints "name => path (address)", the loader as "path (address)", and
+# with two programs the name of each before its libraries, as "path:".
+libraries=$(ldd "$work/x/usr/bin/vrt" "$work/x/usr/bin/vrt-data" | awk '$2 == "=>" { print $3 } $1 ~ /^\// && $1 !~ /:$/ { print $1 }')
 [ -n "$libraries" ] || fail "ldd found no library"
 for path in $libraries; do
     # dpkg knows a library by the path its package installs it at, which on

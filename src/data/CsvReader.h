@@ -1,0 +1,38 @@
+#pragma once
+// CSV records read through libcsv in strict mode, a chunk at a time, with
+// the line each starts on. Lines may end in CR LF or LF alone; a UTF-8
+// byte-order mark at the start is skipped, and so are empty lines.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vrt {
+
+// A place in the CSV file: the line (from 1) where a record starts, and a
+// field of it (from 0).
+struct CsvPlace {
+    long long line = 0;
+    std::size_t column = 0;
+};
+
+// Fields are handed over one at a time as they are parsed, so that no
+// record needs to be kept; at the record's end, column is its field count.
+struct CsvHandlers {
+    std::function<void(std::string_view field, const CsvPlace& place)> onField;
+    std::function<void(const CsvPlace& end)> onRecordEnd;
+};
+
+// How reading stopped: at the end of the input, at malformed CSV (where,
+// and why), or at a read error.
+struct CsvEnd {
+    CsvPlace place;
+    std::string malformed;  // "" when the CSV was well formed
+    int readError = 0;
+};
+
+// Reads fd to its end, or to the first malformed record.
+CsvEnd ReadCsv(int fd, const CsvHandlers& handlers);
+
+}  // namespace vrt

@@ -1,0 +1,126 @@
+#include "data/DataSource.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "data/DataText.h"
+#include "storage/FileNames.h"
+#include "storage/PageFile.h"
+#include "storage/ParameterFile.h"
+#include "storage/PointerFile.h"
+
+namespace vrt {
+
+bool FindParameterFile(const std::string& given, std::string& parameterFile, std::string& error) {
+    std::string name = given;
+    if (name.empty()) {
+        std::optional<std::string> pointed = ReadPointerFile();
+        if (!pointed || pointed->empty()) {
+            error = std::string(PointerFileName) + ": names no current database; give a parameter file name";
+            return false;
+        }
+        name = *pointed;
+    }
+    if (!IsPlainFileName(name)) {
+        error = Printable(name) + ": not a file name in the current folder";
+        return false;
+    }
+    std::optional<std::string> found = FindFileIgnoringCase(name);
+    // Parameter file names end in .VRT, which may be left off.
+    if (!found && (name.size() < 4 || UpperCase(name.substr(name.size() - 4)) != ".VRT")) {
+        found = FindFileIgnoringCase(name + ".VRT");
+    }
+    if (!found) {
+        error = Printable(name) + ": no such parameter file in the current folder";
+        return false;
+    }
+    parameterFile = *found;
+    return true;
+}
+
+bool OpenDatabase(const std::string& parameterFile, Database& database, std::string& error) {
+    database = Database{};
+    database.layout.parameterFileName = parameterFile;
+    const std::string problem = LoadParameterFile(database.layout);
+    if (!problem.empty()) {
+        error = Printable(parameterFile) + ": vrt refuses it: " + problem;
+        return false;
+    }
+    if (database.layout.pageFileName.empty()) {
+        error = Printable(parameterFile) + ": names no page file";
+        return false;
+    }
+    const DatabaseLayout& layout = database.layout;
+    database.recordLength = RecordLength(layout.rowCount, layout.columnCount);
+    database.pageFileName = ResolveFileName(layout.pageFileName);
+    database.fd = open(database.pageFileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (database.fd < 0 && errno != ENOENT) {
+        error = Printable(database.pageFileName) + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    if (database.fd >= 0) {
+        if (fstat(database.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            error = Printable(database.pageFileName) + ": not a plain file";
+            CloseDatabase(database);
+            return false;
+        }
+        database.fileLength = status.st_size;
+    }
+    database.pageCount = PageCount(database.fileLength, database.recordLength);
+    return true;
+}
+
+void CloseDatabase(Database& database) {
+    if (database.fd >= 0) close(database.fd);
+    database.fd = -1;
+}
+
+std::string_view ReadPageRecord(const Database& database, PageReader& reader, long long n) {
+    const auto length = static_cast<std::size_t>(database.recordLength);
+    if (n < reader.firstPage || n >= reader.firstPage + reader.pages) {
+        // About a megabyte at a time, from page n on.
+        reader.firstPage = n;
+        reader.pages = std::max<long long>(1, (1 << 20) / database.recordLength);
+        reader.block.assign(static_cast<std::size_t>(reader.pages) * length, '\0');
+        const long long offset = (n - 1) * database.recordLength;
+        std::size_t got = 0;
+        while (database.fd >= 0 && got < reader.block.size()) {
+            const ssize_t part = pread(database.fd, reader.block.data() + got, reader.block.size() - got,
+                                       static_cast<off_t>(offset + static_cast<long long>(got)));
+            if (part < 0 && errno == EINTR) continue;
+            if (part <= 0) break;
+            got += static_cast<std::size_t>(part);
+        }
+    }
+    return std::string_view(reader.block).substr(static_cast<std::size_t>(n - reader.firstPage) * length, length);
+}
+
+std::string_view RowCells(const DatabaseLayout& layout, std::string_view record, int row) {
+    const auto columns = static_cast<std::size_t>(layout.columnCount);
+    return record.substr(static_cast<std::size_t>(row) * columns, columns);
+}
+
+std::string_view NameField(const DatabaseLayout& layout, std::string_view record) {
+    return record.substr(static_cast<std::size_t>(layout.rowCount) * static_cast<std::size_t>(layout.columnCount), NameWidth);
+}
+
+std::string_view DepartmentField(const DatabaseLayout& layout, std::string_view record) {
+    return record.substr(static_cast<std::size_t>(layout.rowCount) * static_cast<std::size_t>(layout.columnCount) + NameWidth,
+                         DepartmentWidth);
+}
+
+std::string RowTitle(const DatabaseLayout& layout, int row) {
+    return ShownText(layout.rowTitles[static_cast<std::size_t>(row)]);
+}
+
+std::string ColumnTitle(const DatabaseLayout& layout, int column) {
+    return ShownText(layout.columnTitles[static_cast<std::size_t>(column)]);
+}
+
+}  // namespace vrt

@@ -1,0 +1,56 @@
+#pragma once
+// The database a command works on: its parameter file, named on the command
+// line or by the pointer file, and its page file, read as vrt reads it.
+
+#include <string>
+#include <string_view>
+
+#include "storage/DatabaseLayout.h"
+#include "storage/PageRecord.h"
+
+namespace vrt {
+
+// Exit statuses of vrt-data.
+constexpr int ExitSuccess = 0;
+constexpr int ExitProblemsFound = 1;
+constexpr int ExitRefused = 2;
+
+struct Database {
+    DatabaseLayout layout;
+    std::string pageFileName;  // the spelling found, or the layout's name when there is none
+    int fd = -1;               // the page file open for reading; -1 when it does not exist
+    long long fileLength = 0;
+    long long recordLength = 0;
+    long long pageCount = 0;   // as the editor and the viewer count them
+};
+
+// The parameter file to use: given, found without regard to letter case and
+// with or without its .VRT, or else the one the pointer file names. On failure, error says which file and
+// why.
+bool FindParameterFile(const std::string& given, std::string& parameterFile, std::string& error);
+// Loads the layout of parameterFile and opens its page file for reading. A
+// missing page file holds no bytes, as vrt would create it empty. False, with
+// error set, when vrt would refuse the layout or the page file cannot be read.
+bool OpenDatabase(const std::string& parameterFile, Database& database, std::string& error);
+void CloseDatabase(Database& database);
+// The pages' records read in blocks of many, for commands that go through
+// them in order.
+struct PageReader {
+    std::string block;
+    long long firstPage = 0;  // the page at the start of block
+    long long pages = 0;      // how many block holds
+};
+// Page n's record (n from 1), as the screens show it: bytes the file lacks
+// read as 0. Valid until the next call.
+std::string_view ReadPageRecord(const Database& database, PageReader& reader, long long n);
+// The parts of a record: a grid row's cells (row from 0), the name, the
+// department.
+std::string_view RowCells(const DatabaseLayout& layout, std::string_view record, int row);
+std::string_view NameField(const DatabaseLayout& layout, std::string_view record);
+std::string_view DepartmentField(const DatabaseLayout& layout, std::string_view record);
+
+// The titles as the exports show them (blanks around them dropped, UTF-8).
+std::string RowTitle(const DatabaseLayout& layout, int row);        // row from 0
+std::string ColumnTitle(const DatabaseLayout& layout, int column);  // column from 0
+
+}  // namespace vrt

@@ -1,0 +1,263 @@
+#include "data/ExportCommand.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "data/CsvForm.h"
+#include "data/DataText.h"
+#include "storage/PageRecord.h"
+
+namespace vrt {
+
+namespace {
+
+// Output is gathered into parts of about this size, so that a large export
+// makes few writes.
+constexpr std::size_t OutputPart = 1 << 20;
+
+struct Output {
+    std::ostream& out;
+    std::string text;
+};
+
+void Flush(Output& output) {
+    output.out.write(output.text.data(), static_cast<std::streamsize>(output.text.size()));
+    output.text.clear();
+}
+
+void FlushIfFull(Output& output) {
+    if (output.text.size() >= OutputPart) Flush(output);
+}
+
+int Finish(Output& output, std::ostream& err) {
+    Flush(output);
+    output.out.flush();
+    if (!output.out) {
+        err << "vrt-data: standard output: cannot be written\n";
+        return ExitRefused;
+    }
+    return ExitSuccess;
+}
+
+bool Marked(char cell) { return static_cast<unsigned char>(cell) == MarkedCell; }
+
+// page,name,department: the fields every line of both CSV forms begins with.
+std::string PageFields(const DatabaseLayout& layout, long long n, std::string_view record) {
+    std::string fields = std::to_string(n) + ",";
+    AppendCsvField(fields, ShownText(NameField(layout, record)));
+    fields += ',';
+    AppendCsvField(fields, ShownText(DepartmentField(layout, record)));
+    return fields;
+}
+
+void WriteCsv(const Database& database, Output& output) {
+    const DatabaseLayout& layout = database.layout;
+    std::string& text = output.text;
+    text += std::string(PageHeader) + "," + NameHeader + "," + DepartmentHeader;
+    for (const std::string& header : CellHeaders(layout)) {
+        text += ',';
+        AppendCsvField(text, header);
+    }
+    text += CsvLineEnd;
+    PageReader reader;
+    for (long long n = 1; n <= database.pageCount; ++n) {
+        const std::string_view record = ReadPageRecord(database, reader, n);
+        text += PageFields(layout, n, record);
+        // Two bytes a cell, written in place: the cells are nearly all of
+        // a large export's bytes.
+        for (int row = 0; row < layout.rowCount; ++row) {
+            const std::string_view cells = RowCells(layout, record, row);
+            const std::size_t at = text.size();
+            const std::size_t count = cells.size();
+            text.resize(at + 2 * count);
+            // Without branches, and with the two buffers and the count kept
+            // apart, so that the compiler can do many cells at once.
+            char* __restrict field = text.data() + at;
+            const unsigned char* __restrict cell = reinterpret_cast<const unsigned char*>(cells.data());
+            for (std::size_t i = 0; i < count; ++i) {
+                field[2 * i] = ',';
+                field[2 * i + 1] = static_cast<char>('0' + (cell[i] == MarkedCell));
+            }
+        }
+        text += CsvLineEnd;
+        FlushIfFull(output);
+    }
+}
+
+void WriteLong(const Database& database, Output& output) {
+    const DatabaseLayout& layout = database.layout;
+    std::string& text = output.text;
+    text += std::string(PageHeader) + "," + NameHeader + "," + DepartmentHeader + "," + RowHeader + "," + ColumnHeader +
+            CsvLineEnd;
+    std::vector<std::string> rowFields;
+    for (int row = 0; row < layout.rowCount; ++row) {
+        rowFields.push_back(",");
+        AppendCsvField(rowFields.back(), RowTitle(layout, row));
+    }
+    std::vector<std::string> columnFields;
+    for (int column = 0; column < layout.columnCount; ++column) {
+        columnFields.push_back(",");
+        AppendCsvField(columnFields.back(), ColumnTitle(layout, column));
+    }
+    PageReader reader;
+    for (long long n = 1; n <= database.pageCount; ++n) {
+        const std::string_view record = ReadPageRecord(database, reader, n);
+        const std::string fields = PageFields(layout, n, record);
+        for (int row = 0; row < layout.rowCount; ++row) {
+            const std::string_view cells = RowCells(layout, record, row);
+            for (std::size_t column = 0; column < cells.size(); ++column) {
+                if (Marked(cells[column])) {
+                    text += fields + rowFields[static_cast<std::size_t>(row)] + columnFields[column] + CsvLineEnd;
+                }
+            }
+        }
+        FlushIfFull(output);
+    }
+}
+
+// The layout and the pages as one JSON object, a page to a line; the pages
+// are written as they are read, so that memory does not grow with them.
+void WriteJson(const Database& database, Output& output) {
+    const DatabaseLayout& layout = database.layout;
+    using Json = nlohmann::ordered_json;
+    Json rowTitles = Json::array();
+    for (int row = 0; row < layout.rowCount; ++row) rowTitles.push_back(RowTitle(layout, row));
+    Json columnTitles = Json::array();
+    for (int column = 0; column < layout.columnCount; ++column) columnTitles.push_back(ColumnTitle(layout, column));
+    const Json head = {
+        {"parameterFile", Utf8FromCp437(layout.parameterFileName)},
+        {"pageFile", Utf8FromCp437(layout.pageFileName)},
+        {"rows", layout.rowCount},
+        {"rowTitleWidth", layout.rowTitleWidth},
+        {"columns", layout.columnCount},
+        {"columnWidth", layout.columnWidth},
+        {"rowTitles", rowTitles},
+        {"columnTitles", columnTitles},
+    };
+    std::string& text = output.text;
+    text += '{';
+    for (const auto& [key, value] : head.items()) text += Json(key).dump() + ":" + value.dump() + ",";
+    text += "\"pages\":[";
+    PageReader reader;
+    for (long long n = 1; n <= database.pageCount; ++n) {
+        const std::string_view record = ReadPageRecord(database, reader, n);
+        Json marks = Json::array();
+        for (int row = 0; row < layout.rowCount; ++row) {
+            Json cells = Json::array();
+            for (char cell : RowCells(layout, record, row)) cells.push_back(Marked(cell) ? 1 : 0);
+            marks.push_back(std::move(cells));
+        }
+        const Json entry = {
+            {"page", n},
+            {"name", ShownText(NameField(layout, record))},
+            {"department", ShownText(DepartmentField(layout, record))},
+            {"marks", std::move(marks)},
+        };
+        text += (n == 1 ? "\n" : ",\n") + entry.dump();
+        FlushIfFull(output);
+    }
+    text += "\n]}\n";
+}
+
+// The characters a UTF-8 text takes on a terminal: every code page 437 glyph
+// takes one.
+std::size_t Width(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
+}
+
+void Pad(std::string& line, const std::string& text, std::size_t width, bool right) {
+    const std::string blanks(width - std::min(width, Width(text)), ' ');
+    line += right ? blanks + text : text + blanks;
+}
+
+}  // namespace
+
+int ExportPages(const Database& database, ExportFormat format, std::ostream& out, std::ostream& err) {
+    Output output{out, {}};
+    output.text.reserve(OutputPart + (1 << 16));
+    switch (format) {
+        case ExportFormat::Csv: WriteCsv(database, output); break;
+        case ExportFormat::Long: WriteLong(database, output); break;
+        case ExportFormat::Json: WriteJson(database, output); break;
+    }
+    return Finish(output, err);
+}
+
+int ShowTotals(const Database& database, bool csv, std::ostream& out, std::ostream& err) {
+    const DatabaseLayout& layout = database.layout;
+    const auto rows = static_cast<std::size_t>(layout.rowCount);
+    const auto columns = static_cast<std::size_t>(layout.columnCount);
+    // counts[row][column]; the last row and column hold the sums.
+    std::vector<std::vector<long long>> counts(rows + 1, std::vector<long long>(columns + 1, 0));
+    PageReader reader;
+    for (long long n = 1; n <= database.pageCount; ++n) {
+        const std::string_view record = ReadPageRecord(database, reader, n);
+        for (std::size_t row = 0; row < rows; ++row) {
+            const std::string_view cells = RowCells(layout, record, static_cast<int>(row));
+            for (std::size_t column = 0; column < columns; ++column) {
+                if (!Marked(cells[column])) continue;
+                ++counts[row][column];
+                ++counts[row][columns];
+                ++counts[rows][column];
+                ++counts[rows][columns];
+            }
+        }
+    }
+    const std::string total = "total";
+    std::vector<std::string> rowTitles;
+    for (int row = 0; row < layout.rowCount; ++row) rowTitles.push_back(RowTitle(layout, row));
+    rowTitles.push_back(total);
+    std::vector<std::string> columnTitles;
+    for (int column = 0; column < layout.columnCount; ++column) columnTitles.push_back(ColumnTitle(layout, column));
+    columnTitles.push_back(total);
+
+    Output output{out, {}};
+    std::string& text = output.text;
+    if (csv) {
+        for (const std::string& title : columnTitles) {
+            text += ',';
+            AppendCsvField(text, title);
+        }
+        text += CsvLineEnd;
+        for (std::size_t row = 0; row <= rows; ++row) {
+            AppendCsvField(text, rowTitles[row]);
+            for (long long count : counts[row]) text += "," + std::to_string(count);
+            text += CsvLineEnd;
+        }
+        return Finish(output, err);
+    }
+    // Every column as wide as its title or its largest number, whichever is
+    // wider; numbers to the right.
+    std::size_t titleWidth = 0;
+    for (const std::string& title : rowTitles) titleWidth = std::max(titleWidth, Width(title));
+    std::vector<std::size_t> widths;
+    for (std::size_t column = 0; column <= columns; ++column) {
+        std::size_t width = Width(columnTitles[column]);
+        for (std::size_t row = 0; row <= rows; ++row) width = std::max(width, std::to_string(counts[row][column]).size());
+        widths.push_back(width);
+    }
+    text += Utf8FromCp437(layout.parameterFileName) + ": " + std::to_string(database.pageCount) +
+            (database.pageCount == 1 ? " page\n" : " pages\n");
+    Pad(text, "", titleWidth, false);
+    for (std::size_t column = 0; column <= columns; ++column) {
+        text += ' ';
+        Pad(text, columnTitles[column], widths[column], true);
+    }
+    text += '\n';
+    for (std::size_t row = 0; row <= rows; ++row) {
+        Pad(text, rowTitles[row], titleWidth, false);
+        for (std::size_t column = 0; column <= columns; ++column) {
+            text += ' ';
+            Pad(text, std::to_string(counts[row][column]), widths[column], true);
+        }
+        text += '\n';
+    }
+    return Finish(output, err);
+}
+
+}  // namespace vrt

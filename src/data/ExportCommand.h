@@ -1,0 +1,19 @@
+#pragma once
+// vrt-data export and totals: the database's pages as text for spreadsheets
+// and scripts.
+
+#include <iosfwd>
+
+#include "data/DataSource.h"
+
+namespace vrt {
+
+enum class ExportFormat { Csv, Long, Json };
+
+// Every page in the form asked for, in UTF-8. Returns the exit status.
+int ExportPages(const Database& database, ExportFormat format, std::ostream& out, std::ostream& err);
+// How many pages mark each cell, with the sums of every row and column: an
+// aligned table, or CSV. Returns the exit status.
+int ShowTotals(const Database& database, bool csv, std::ostream& out, std::ostream& err);
+
+}  // namespace vrt

@@ -1,0 +1,21 @@
+#pragma once
+// vrt-data import: pages from a CSV file in the csv or long form, appended
+// to the database's page file or, with replace, in place of its pages.
+
+#include <iosfwd>
+#include <string>
+
+namespace vrt {
+
+struct ImportOptions {
+    std::string csvFile;  // a path; "-" for standard input
+    bool replace = false;
+};
+
+// Checks every field of the CSV file first and writes nothing when one is
+// refused (each refusal on err with its line and column); the new page file
+// is complete and on disk before it takes the old one's place. Refused while
+// vrt edits the database. Returns the exit status.
+int ImportPages(const std::string& parameterFile, const ImportOptions& options, std::ostream& err);
+
+}  // namespace vrt

@@ -1,0 +1,68 @@
+#include "data/PageRepair.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "storage/FileNames.h"
+
+namespace vrt {
+
+namespace {
+
+constexpr long long CopyBlockBytes = 1 << 20;
+
+// Copies the whole file open as fd into a new file backupName; EEXIST when
+// that name is taken.
+FileResult CopyFile(int fd, const std::string& backupName, mode_t mode) {
+    const int copy = open(backupName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (copy < 0) return {errno};
+    FileResult result;
+    if (fchmod(copy, mode) != 0) result = {errno};
+    std::string block(static_cast<std::size_t>(CopyBlockBytes), '\0');
+    for (long long offset = 0; result;) {
+        const ssize_t got = pread(fd, block.data(), block.size(), static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) result = {errno};
+        if (got <= 0) break;
+        result = WriteAllAt(copy, block.substr(0, static_cast<std::size_t>(got)), offset);
+        offset += got;
+    }
+    if (result && fsync(copy) != 0) result = {errno};
+    if (close(copy) != 0 && result) result = {errno};
+    if (!result) unlink(backupName.c_str());
+    return result;
+}
+
+}  // namespace
+
+FileResult KeepBackup(const std::string& fileName, int fd, std::string& backupName) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) return {errno};
+    // Linked through the descriptor, the backup is the very file that was
+    // checked, whatever has happened to its name since.
+    const std::string openFile = "/proc/self/fd/" + std::to_string(fd);
+    for (long long n = 0;; ++n) {
+        backupName = fileName + ".bak" + (n == 0 ? "" : "." + std::to_string(n));
+        if (FindFileIgnoringCase(backupName)) continue;
+        if (linkat(AT_FDCWD, openFile.c_str(), AT_FDCWD, backupName.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
+        if (errno == EEXIST) continue;
+        const FileResult copied = CopyFile(fd, backupName, status.st_mode & 07777);
+        if (copied.error != EEXIST) return copied;
+    }
+}
+
+FileResult InstallRepair(ReplacementFile& file, int oldFd, std::string& backupName) {
+    struct stat status {};
+    if (file.result && fstat(oldFd, &status) != 0) file.result = {errno};
+    if (file.result && fchmod(file.fd, status.st_mode & 07777) != 0) file.result = {errno};
+    if (file.result) file.result = KeepBackup(file.fileName, oldFd, backupName);
+    const bool backedUp = static_cast<bool>(file.result);
+    const FileResult installed = FinishReplacement(file);
+    if (!installed && backedUp) unlink(backupName.c_str());
+    return installed;
+}
+
+}  // namespace vrt

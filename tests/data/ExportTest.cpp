@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+#include "DataFixture.h"
+#include "data/ExportCommand.h"
+
+namespace vrt {
+namespace {
+
+// Two rows by three columns; a title with blanks after it and one with a
+// comma; a name with a code page 437 letter, a department with quotes, and a
+// third page never written (zero bytes).
+struct SmallDatabase : testing::Test {
+    TempDirectory dir;
+    DatabaseLayout layout = MakeLayout("T", {"Mon", "Tue  "}, {"9", "10", "a,b"});
+    Database database;
+
+    void SetUp() override {
+        const std::string zoe = "Zo\x89";  // e with diaeresis in code page 437
+        WriteDatabase(layout, PageBytes(layout, {"x.x", ".x."}, "Ann", "Ward 1") +
+                                  PageBytes(layout, {"...", "xxx"}, zoe, "Ops \"B\"") +
+                                  std::string(static_cast<std::size_t>(RecordLength(2, 3)), '\0'));
+        std::string error;
+        ASSERT_TRUE(OpenDatabase(layout.parameterFileName, database, error)) << error;
+    }
+    void TearDown() override { CloseDatabase(database); }
+
+    std::string Export(ExportFormat format) {
+        std::ostringstream out, err;
+        EXPECT_EQ(ExportPages(database, format, out, err), ExitSuccess);
+        EXPECT_EQ(err.str(), "");
+        return out.str();
+    }
+    std::string Totals(bool csv) {
+        std::ostringstream out, err;
+        EXPECT_EQ(ShowTotals(database, csv, out, err), ExitSuccess);
+        return out.str();
+    }
+};
+
+TEST_F(SmallDatabase, CsvHasALinePerPageAndAColumnPerCell) {
+    EXPECT_EQ(Export(ExportFormat::Csv),
+              "page,name,department,Mon/9,Mon/10,\"Mon/a,b\",Tue/9,Tue/10,\"Tue/a,b\"\r\n"
+              "1,Ann,Ward 1,1,0,1,0,1,0\r\n"
+              "2,Zo\u00EB,\"Ops \"\"B\"\"\",0,0,0,1,1,1\r\n"
+              "3,,,0,0,0,0,0,0\r\n");
+}
+
+TEST_F(SmallDatabase, LongHasALinePerMarkedCell) {
+    EXPECT_EQ(Export(ExportFormat::Long),
+              "page,name,department,row,column\r\n"
+              "1,Ann,Ward 1,Mon,9\r\n"
+              "1,Ann,Ward 1,Mon,\"a,b\"\r\n"
+              "1,Ann,Ward 1,Tue,10\r\n"
+              "2,Zo\u00EB,\"Ops \"\"B\"\"\",Tue,9\r\n"
+              "2,Zo\u00EB,\"Ops \"\"B\"\"\",Tue,10\r\n"
+              "2,Zo\u00EB,\"Ops \"\"B\"\"\",Tue,\"a,b\"\r\n");
+}
+
+TEST_F(SmallDatabase, JsonHoldsTheLayoutAndAPageToALine) {
+    const std::string text = Export(ExportFormat::Json);
+    EXPECT_EQ(text,
+              "{\"parameterFile\":\"T.VRT\",\"pageFile\":\"T.@#@\",\"rows\":2,\"rowTitleWidth\":8,\"columns\":3,"
+              "\"columnWidth\":4,\"rowTitles\":[\"Mon\",\"Tue\"],\"columnTitles\":[\"9\",\"10\",\"a,b\"],\"pages\":[\n"
+              "{\"page\":1,\"name\":\"Ann\",\"department\":\"Ward 1\",\"marks\":[[1,0,1],[0,1,0]]},\n"
+              "{\"page\":2,\"name\":\"Zo\u00EB\",\"department\":\"Ops \\\"B\\\"\",\"marks\":[[0,0,0],[1,1,1]]},\n"
+              "{\"page\":3,\"name\":\"\",\"department\":\"\",\"marks\":[[0,0,0],[0,0,0]]}\n"
+              "]}\n");
+    const nlohmann::json parsed = nlohmann::json::parse(text);
+    EXPECT_EQ(parsed["pages"].size(), 3u);
+}
+
+TEST_F(SmallDatabase, TotalsCountThePagesThatMarkEachCell) {
+    EXPECT_EQ(Totals(false),
+              "T.VRT: 3 pages\n"
+              "      9 10 a,b total\n"
+              "Mon   1  0   1     2\n"
+              "Tue   1  2   1     4\n"
+              "total 2  2   2     6\n");
+    EXPECT_EQ(Totals(true),
+              ",9,10,\"a,b\",total\r\n"
+              "Mon,1,0,1,2\r\n"
+              "Tue,1,2,1,4\r\n"
+              "total,2,2,2,6\r\n");
+}
+
+// The page file read as the editor counts and shows it: a part record counts
+// as a page when at least half of it is there, with its missing bytes as 0;
+// bytes other than the mark are no mark; control bytes show as glyphs.
+TEST(ExportReading, PagesAreReadAsTheEditorShowsThem) {
+    TempDirectory dir;
+    const DatabaseLayout layout = MakeLayout("P", {"R"}, {"A", "B"});
+    const std::string record = PageBytes(layout, {"xx"}, "\x1b[2J", "D");
+    const struct {
+        std::string pageBytes;
+        std::string csv;
+    } cases[] = {
+        {"", "1,,,0,0\r\n"},
+        {record.substr(0, 27), "1,\u2190[2J,,1,1\r\n"},
+        {record + record.substr(0, 29), "1,\u2190[2J,D,1,1\r\n2,\u2190[2J,D,1,1\r\n"},
+        {record + record.substr(0, 28), "1,\u2190[2J,D,1,1\r\n"},
+        {std::string("\x07\x02") + record.substr(2), "1,\u2190[2J,D,0,1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.pageBytes));
+        WriteDatabase(layout, c.pageBytes);
+        Database database;
+        std::string error;
+        ASSERT_TRUE(OpenDatabase(layout.parameterFileName, database, error)) << error;
+        std::ostringstream out, err;
+        EXPECT_EQ(ExportPages(database, ExportFormat::Csv, out, err), ExitSuccess);
+        EXPECT_EQ(out.str(), "page,name,department,R/A,R/B\r\n" + c.csv);
+        CloseDatabase(database);
+    }
+}
+
+}  // namespace
+}  // namespace vrt

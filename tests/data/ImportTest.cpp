@@ -1,0 +1,419 @@
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "DataFixture.h"
+#include "data/DataSource.h"
+#include "data/ImportCommand.h"
+#include "storage/FileNames.h"
+
+namespace vrt {
+namespace {
+
+const std::string CsvHeader = "page,name,department,Mon/9,Mon/10,\"Mon/a,b\",Tue/9,Tue/10,\"Tue/a,b\"\r\n";
+const std::string LongHeader = "page,name,department,row,column\r\n";
+
+struct Outcome {
+    int status = -1;
+    std::string err;
+};
+
+// Two rows by three columns, a comma in one title, and one old page.
+struct ImportFixture : testing::Test {
+    TempDirectory dir;
+    DatabaseLayout layout = MakeLayout("T", {"Mon", "Tue"}, {"9", "10", "a,b"});
+    std::string oldPages;
+
+    void SetUp() override { Use(layout, PageBytes(layout, {"x..", "..x"}, "Old", "Desk")); }
+
+    // Another database in place of the one the folder holds.
+    void Use(const DatabaseLayout& shape, const std::string& pages) {
+        std::filesystem::remove(layout.parameterFileName);
+        std::filesystem::remove(layout.pageFileName);
+        layout = shape;
+        oldPages = pages;
+        WriteDatabase(layout, pages);
+    }
+    std::string Page(const std::vector<std::string>& marks, const std::string& name, const std::string& department) {
+        return PageBytes(layout, marks, name, department);
+    }
+    Outcome Import(const std::string& csv, bool replace = false) {
+        WriteFile("in.csv", csv);
+        std::ostringstream err;
+        Outcome outcome;
+        outcome.status = ImportPages(layout.parameterFileName, ImportOptions{"in.csv", replace}, err);
+        outcome.err = err.str();
+        return outcome;
+    }
+    std::string Pages() { return ReadFile(layout.pageFileName); }
+    // The folder holds the database and the CSV file, and no temporary file.
+    std::set<std::string> Entries() {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename());
+        return names;
+    }
+    std::set<std::string> DatabaseEntries() {
+        return {layout.parameterFileName, layout.pageFileName, PointerFileWriteName, "in.csv"};
+    }
+};
+
+using ImportCsvForm = ImportFixture;
+using ImportLongForm = ImportFixture;
+using ImportRefusal = ImportFixture;
+using ImportFiles = ImportFixture;
+
+TEST_F(ImportCsvForm, AppendsAfterTheOldPagesOrReplacesThem) {
+    // The columns in another order than export writes them; the page field
+    // is informational and may be empty.
+    const std::string csv =
+        "Tue/10,name,page,Mon/9,department,\"Tue/a,b\",Mon/10,Tue/9,\"Mon/a,b\"\r\n"
+        "1,Ann,5,0,Ward 1,0,1,0,1\r\n"
+        "0,Bo,,1,Ops,1,0,1,0\r\n";
+    const std::string imported = Page({".xx", ".x."}, "Ann", "Ward 1") + Page({"x..", "x.x"}, "Bo", "Ops");
+    const struct {
+        bool replace;
+        std::string pages;
+        std::string said;
+    } cases[] = {
+        {false, oldPages + imported, "vrt-data: in.csv: 2 pages added to T.@#@\n"},
+        {true, imported, "vrt-data: in.csv: 2 pages put in place of the pages of T.@#@\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replace ? "replace" : "append");
+        WriteFile(layout.pageFileName, oldPages);
+        const Outcome outcome = Import(csv, c.replace);
+        EXPECT_EQ(outcome.status, ExitSuccess);
+        EXPECT_EQ(outcome.err, c.said);
+        EXPECT_EQ(Pages(), c.pages);
+        EXPECT_EQ(Entries(), DatabaseEntries());
+    }
+}
+
+TEST_F(ImportCsvForm, CellsWithoutAColumnAndAMissingDepartmentAreBlank) {
+    const Outcome outcome = Import("Tue/10,name\r\n1,Ann\r\n0,Bo\r\n", true);
+    EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
+    EXPECT_EQ(Pages(), Page({"...", ".x."}, "Ann", "") + Page({"...", "..."}, "Bo", ""));
+}
+
+TEST_F(ImportCsvForm, ReadsLineEndsQuotingAndAByteOrderMark) {
+    const std::string ann = Page({"x..", "..x"}, "Ann", "Ops");
+    const struct {
+        const char* label;
+        std::string csv;
+        std::string pages;
+    } cases[] = {
+        {"CR LF", CsvHeader + "1,Ann,Ops,1,0,0,0,0,1\r\n", ann},
+        {"LF alone", "page,name,department,Mon/9,Mon/10,\"Mon/a,b\",Tue/9,Tue/10,\"Tue/a,b\"\n1,Ann,Ops,1,0,0,0,0,1\n", ann},
+        {"byte-order mark", "\xEF\xBB\xBF" + CsvHeader + "1,Ann,Ops,1,0,0,0,0,1\r\n", ann},
+        {"no line end at the end", CsvHeader + "1,Ann,Ops,1,0,0,0,0,1", ann},
+        {"empty lines and blanks around fields", "\r\n" + CsvHeader + "\r\n\n 1 , Ann ,Ops , 1,0 ,0,0,0,1\r\n\r\n", ann},
+        {"quoted fields", CsvHeader + "\"1\",\"Smith, \"\"J\"\"\",\" Ops \",\"1\",0,0,0,0,1\r\n",
+         Page({"x..", "..x"}, "Smith, \"J\"", "Ops")},
+        {"a code page 437 letter", CsvHeader + "1,Zo\u00EB,Ops,1,0,0,0,0,1\r\n", Page({"x..", "..x"}, "Zo\x89", "Ops")},
+        {"names at their widths", CsvHeader + "1," + std::string(25, 'n') + "," + std::string(30, 'd') + ",1,0,0,0,0,1\r\n",
+         Page({"x..", "..x"}, std::string(25, 'n'), std::string(30, 'd'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Outcome outcome = Import(c.csv, true);
+        EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
+        EXPECT_EQ(Pages(), c.pages);
+    }
+}
+
+// Enough pages that the input is read in many chunks and the output written
+// in several parts; a refusal on the last line still leaves the file as it
+// was.
+TEST_F(ImportCsvForm, ManyPagesStreamThroughAndALateRefusalWritesNothing) {
+    std::vector<std::string> rows, columns;
+    for (int n = 1; n <= 17; ++n) rows.push_back("R" + std::to_string(n));
+    for (int n = 1; n <= 100; ++n) columns.push_back("C" + std::to_string(n));
+    Use(MakeLayout("BIG", rows, columns), "");
+    std::string csv = "page,name,department";
+    for (const std::string& row : rows) {
+        for (const std::string& column : columns) csv += "," + row + "/" + column;
+    }
+    csv += "\r\n";
+    std::string expected;
+    const int pageCount = 900;
+    for (int n = 1; n <= pageCount; ++n) {
+        std::vector<std::string> marks(17, std::string(100, '.'));
+        csv += std::to_string(n) + ",P" + std::to_string(n) + ",D" + std::to_string(n % 7);
+        for (int cell = 0; cell < 1700; ++cell) {
+            const bool marked = (cell * 7 + n) % 5 == 0;
+            if (marked) marks[static_cast<std::size_t>(cell / 100)][static_cast<std::size_t>(cell % 100)] = 'x';
+            csv += marked ? ",1" : ",0";
+        }
+        csv += "\r\n";
+        expected += PageBytes(layout, marks, "P" + std::to_string(n), "D" + std::to_string(n % 7));
+    }
+    ASSERT_GT(csv.size(), 2u << 20);
+
+    Outcome outcome = Import(csv, true);
+    EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
+    EXPECT_TRUE(Pages() == expected) << "the page file differs from the pages of the CSV file";
+
+    const std::string before = Pages();
+    csv.replace(csv.size() - 3, 1, "7");
+    outcome = Import(csv, true);
+    EXPECT_EQ(outcome.status, ExitRefused);
+    EXPECT_EQ(outcome.err, "vrt-data: in.csv: line " + std::to_string(pageCount + 1) +
+                               ", column 1703: value \"7\" is not 0 or 1\n");
+    EXPECT_TRUE(Pages() == before) << "the page file changed";
+    EXPECT_EQ(Entries(), DatabaseEntries());
+}
+
+TEST_F(ImportLongForm, LinesOfOnePageNumberMakeOnePageInTheOrderNumbersFirstCome) {
+    const std::string csv = LongHeader +
+                            "7,Ann,Ops,Mon,9\r\n"
+                            "3,Bo,\"Ward, 2\",Tue,\"a,b\"\r\n"
+                            " 7 , Ann , Ops , Tue , 10 \r\n"
+                            "\r\n"
+                            "7,Ann,Ops,Mon,9\n";
+    const Outcome outcome = Import(csv);
+    EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
+    EXPECT_EQ(outcome.err, "vrt-data: in.csv: 2 pages added to T.@#@\n");
+    EXPECT_EQ(Pages(), oldPages + Page({"x..", ".x."}, "Ann", "Ops") + Page({"...", "..x"}, "Bo", "Ward, 2"));
+}
+
+TEST_F(ImportLongForm, TheHeaderTellsTheLongFormOnlyWhenItIsTheFiveFields) {
+    // Blanks around the headings still make the long form.
+    EXPECT_EQ(Import(" page , name,department ,row,column\r\n1,Ann,Ops,Mon,9\r\n", true).status, ExitSuccess);
+    EXPECT_EQ(Pages(), Page({"x..", "..."}, "Ann", "Ops"));
+    // A sixth field, or the five in another order, make the csv form, where
+    // row and column are no headings.
+    const std::string before = Pages();
+    const struct {
+        std::string csv;
+        std::string said;
+    } cases[] = {
+        {"page,name,department,row,column,Mon/9\r\n1,Ann,Ops,Mon,9,1\r\n",
+         "vrt-data: in.csv: line 1, column 4: unknown heading \"row\"\n"
+         "vrt-data: in.csv: line 1, column 5: unknown heading \"column\"\n"},
+        {"page,name,department,column,row\r\n1,Ann,Ops,9,Mon\r\n",
+         "vrt-data: in.csv: line 1, column 4: unknown heading \"column\"\n"
+         "vrt-data: in.csv: line 1, column 5: unknown heading \"row\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.csv);
+        const Outcome outcome = Import(c.csv, true);
+        EXPECT_EQ(outcome.status, ExitRefused);
+        EXPECT_EQ(outcome.err, c.said);
+        EXPECT_EQ(Pages(), before);
+    }
+}
+
+// Rows 1 and 3 share a title, and both columns: headings repeat.
+struct ImportRepeatedTitles : ImportFixture {
+    void SetUp() override { Use(MakeLayout("T", {"Am", "Pm", "Am"}, {"1", "1"}), ""); }
+};
+
+TEST_F(ImportRepeatedTitles, TheKthColumnOfAHeadingIsItsKthCell) {
+    // Am/1 is the heading of cells 1, 2, 5 and 6; Pm/1 of cells 3 and 4.
+    const Outcome outcome = Import("name,Am/1,Pm/1,Am/1,Am/1,Pm/1\r\nAnn,1,0,0,1,1\r\n", true);
+    EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
+    EXPECT_EQ(Pages(), Page({"x.", ".x", "x."}, "Ann", ""));
+}
+
+TEST_F(ImportRepeatedTitles, AHeadingMoreOftenThanItsCellsOrAnAmbiguousTitleIsRefused) {
+    const struct {
+        const char* label;
+        std::string csv;
+        std::string said;
+    } cases[] = {
+        {"a fifth Am/1", "Am/1,Am/1,Pm/1,Am/1,Am/1,Am/1\r\n1,1,1,1,1,1\r\n",
+         "vrt-data: in.csv: line 1, column 6: heading \"Am/1\" is given more often than the layout has it (4 times)\n"},
+        {"a title of two rows and one of two columns", LongHeader + "1,Ann,Ops,Pm,1\r\n1,Ann,Ops,Am,1\r\n",
+         "vrt-data: in.csv: line 2, column 5: column \"1\" is ambiguous: 2 columns have that title\n"
+         "vrt-data: in.csv: line 3, column 4: row \"Am\" is ambiguous: 2 rows have that title\n"
+         "vrt-data: in.csv: line 3, column 5: column \"1\" is ambiguous: 2 columns have that title\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Outcome outcome = Import(c.csv, true);
+        EXPECT_EQ(outcome.status, ExitRefused);
+        EXPECT_EQ(outcome.err, c.said);
+        EXPECT_EQ(Pages(), "");
+    }
+}
+
+// Each bad file comes after a good page where it can, so that a page has
+// been taken in before the refusal; with replace, a file left as it was
+// shows that nothing was written.
+TEST_F(ImportRefusal, EachBadFieldIsRefusedWithItsLineAndColumn) {
+    const std::string good = CsvHeader + "1,Ann,Ops,1,0,0,0,0,1\r\n";
+    const std::string longGood = LongHeader + "1,Ann,Ops,Mon,9\r\n";
+    const struct {
+        const char* label;
+        std::string csv;
+        std::string said;
+    } cases[] = {
+        {"unknown heading", "page,name,Wed/9\r\n1,Ann,1\r\n", "line 1, column 3: unknown heading \"Wed/9\""},
+        {"a cell heading twice", "page,Mon/9,name,Mon/9\r\n1,1,Ann,0\r\n",
+         "line 1, column 4: heading \"Mon/9\" is given more often than the layout has it (1 time)"},
+        {"name twice", "name,page,name\r\nAnn,1,Ann\r\n",
+         "line 1, column 3: heading \"name\" is given more often than the layout has it (1 time)"},
+        {"value 2", good + "2,Bo,Ops,0,2,0,0,0,0\r\n", "line 3, column 5: value \"2\" is not 0 or 1"},
+        {"value x", good + "2,Bo,Ops,0,0,0,0,0,x\r\n", "line 3, column 9: value \"x\" is not 0 or 1"},
+        {"empty value", good + "2,Bo,Ops,0,0,0,,0,0\r\n", "line 3, column 7: value \"\" is not 0 or 1"},
+        {"name of 26", good + "2," + std::string(26, 'n') + ",Ops,0,0,0,0,0,0\r\n",
+         "line 3, column 2: name has 26 characters; at most 25"},
+        {"department of 31", good + "2,Bo," + std::string(31, 'd') + ",0,0,0,0,0,0\r\n",
+         "line 3, column 3: department has 31 characters; at most 30"},
+        {"no code page 437 form", good + "2,\u20AC5,Ops,0,0,0,0,0,0\r\n",
+         "line 3, column 2: name: character U+20AC has no code page 437 form"},
+        {"a control byte", good + "2,Bo,\u263A,0,0,0,0,0,0\r\n",
+         "line 3, column 3: department: character U+263A would be a control byte"},
+        {"not UTF-8", good + "2,Zo\xC3,Ops,0,0,0,0,0,0\r\n", "line 3, column 2: name: byte 3 is not UTF-8"},
+        {"too few fields", good + "2,Bo,Ops,0,0\r\n", "line 3, column 6: 5 fields where the header line has 9"},
+        {"too many fields", good + "2,Bo,Ops,0,0,0,0,0,0,1\r\n",
+         "line 3, column 10: 10 fields where the header line has 9"},
+        {"page 0", good + "0,Bo,Ops,0,0,0,0,0,0\r\n", "line 3, column 1: page \"0\" is not a whole number of 1 or more"},
+        {"page 1.5", good + "1.5,Bo,Ops,0,0,0,0,0,0\r\n",
+         "line 3, column 1: page \"1.5\" is not a whole number of 1 or more"},
+        {"page -2", good + "-2,Bo,Ops,0,0,0,0,0,0\r\n",
+         "line 3, column 1: page \"-2\" is not a whole number of 1 or more"},
+        {"page beyond any number", good + "99999999999999999999,Bo,Ops,0,0,0,0,0,0\r\n",
+         "line 3, column 1: page \"99999999999999999999\" is not a whole number of 1 or more"},
+        {"stray quote", good + "2,Bo\"b,Ops,0,0,0,0,0,0\r\n",
+         "line 3, column 2: malformed CSV: a double quote out of place"},
+        {"text after a closing quote", good + "2,\"Bo\"b,Ops,0,0,0,0,0,0\r\n",
+         "line 3, column 2: malformed CSV: a double quote out of place"},
+        {"quote not closed", good + "2,\"Bo,Ops,0,0,0,0,0,0\r\n",
+         "line 3, column 2: malformed CSV: a quoted field is not closed"},
+        {"long: page missing", longGood + ",Ann,Ops,Tue,10\r\n", "line 3, column 1: the page number is missing"},
+        {"long: page x", longGood + "x,Ann,Ops,Tue,10\r\n",
+         "line 3, column 1: page \"x\" is not a whole number of 1 or more"},
+        {"long: unknown row", longGood + "1,Ann,Ops,Wed,10\r\n",
+         "line 3, column 4: row \"Wed\" is not a row title of the layout"},
+        {"long: row in another letter case", longGood + "1,Ann,Ops,mon,10\r\n",
+         "line 3, column 4: row \"mon\" is not a row title of the layout"},
+        {"long: unknown column", longGood + "1,Ann,Ops,Tue,11\r\n",
+         "line 3, column 5: column \"11\" is not a column title of the layout"},
+        {"long: another name", longGood + "2,Bo,Ops,Tue,9\r\n1,Bob,Ops,Tue,10\r\n",
+         "line 4, column 2: name \"Bob\" differs from \"Ann\" on line 2, of the same page"},
+        {"long: another department", longGood + "1,Ann,Ward,Tue,10\r\n",
+         "line 3, column 3: department \"Ward\" differs from \"Ops\" on line 2, of the same page"},
+        {"long: too long a name", longGood + "2," + std::string(26, 'n') + ",Ops,Tue,10\r\n",
+         "line 3, column 2: name has 26 characters; at most 25"},
+        {"header only", CsvHeader, "holds no pages"},
+        {"empty file", "", "holds no pages"},
+        {"blank lines only", "\r\n  \r\n\n", "holds no pages"},
+        {"long header only", "\xEF\xBB\xBF" + LongHeader, "holds no pages"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Outcome outcome = Import(c.csv, true);
+        EXPECT_EQ(outcome.status, ExitRefused);
+        EXPECT_EQ(outcome.err, "vrt-data: in.csv: " + c.said + "\n");
+        EXPECT_EQ(Pages(), oldPages);
+        EXPECT_EQ(Entries(), DatabaseEntries());
+    }
+}
+
+TEST_F(ImportRefusal, EveryFieldIsCheckedAndTwentyRefusalsShown) {
+    std::string csv = CsvHeader + "0," + std::string(26, 'n') + ",Ops,1,0,0,0,0,x\r\n";
+    for (int n = 0; n < 24; ++n) csv += "1,Ann,Ops,0,0,0,0,0,9\r\n";
+    const Outcome outcome = Import(csv, true);
+    EXPECT_EQ(outcome.status, ExitRefused);
+    std::string expected =
+        "vrt-data: in.csv: line 2, column 1: page \"0\" is not a whole number of 1 or more\n"
+        "vrt-data: in.csv: line 2, column 2: name has 26 characters; at most 25\n"
+        "vrt-data: in.csv: line 2, column 9: value \"x\" is not 0 or 1\n";
+    for (int line = 3; line <= 19; ++line) {
+        expected += "vrt-data: in.csv: line " + std::to_string(line) + ", column 9: value \"9\" is not 0 or 1\n";
+    }
+    expected += "vrt-data: in.csv: 7 more refusals not shown\n";
+    EXPECT_EQ(outcome.err, expected);
+    EXPECT_EQ(Pages(), oldPages);
+}
+
+TEST_F(ImportRefusal, LinesAreCountedAcrossLineBreaksInQuotedFields) {
+    // A record starts on the line where its first field does, even when that
+    // field is the one that runs on to the next line.
+    const Outcome outcome = Import("name,page,Mon/9\r\n\"Ann\r\nSmith\",1,1\r\n\r\nBo,2,\"\n5\"\r\nCy,0,1\r\n", true);
+    EXPECT_EQ(outcome.status, ExitRefused);
+    EXPECT_EQ(outcome.err,
+              "vrt-data: in.csv: line 2, column 1: name: character U+000D would be a control byte\n"
+              "vrt-data: in.csv: line 5, column 3: value \"\\x0A5\" is not 0 or 1\n"
+              "vrt-data: in.csv: line 7, column 2: page \"0\" is not a whole number of 1 or more\n");
+    EXPECT_EQ(Pages(), oldPages);
+}
+
+TEST_F(ImportRefusal, WhileVrtEditsTheDatabase) {
+    const std::string csv = CsvHeader + "1,Ann,Ops,1,0,0,0,0,1\r\n";
+    const int editor = open(layout.pageFileName.c_str(), O_RDWR);
+    ASSERT_GE(editor, 0);
+    ASSERT_EQ(flock(editor, LOCK_EX | LOCK_NB), 0);
+    for (bool replace : {false, true}) {
+        const Outcome outcome = Import(csv, replace);
+        EXPECT_EQ(outcome.status, ExitRefused);
+        EXPECT_EQ(outcome.err, "vrt-data: T.@#@ is being edited in vrt; leave the editor and try again\n");
+        EXPECT_EQ(Pages(), oldPages);
+        EXPECT_EQ(Entries(), DatabaseEntries());
+    }
+    close(editor);
+    EXPECT_EQ(Import(csv).status, ExitSuccess);
+    EXPECT_EQ(Pages(), oldPages + Page({"x..", "..x"}, "Ann", "Ops"));
+}
+
+TEST_F(ImportRefusal, AppendingToAPageFileOfPartRecords) {
+    const std::string csv = CsvHeader + "1,Ann,Ops,1,0,0,0,0,1\r\n";
+    const std::string partRecord = oldPages + oldPages.substr(0, 7);
+    WriteFile(layout.pageFileName, partRecord);
+    const Outcome outcome = Import(csv);
+    EXPECT_EQ(outcome.status, ExitRefused);
+    EXPECT_EQ(outcome.err,
+              "vrt-data: T.@#@: 68 bytes, not a whole number of 61-byte pages; run vrt-data check --repair first\n");
+    EXPECT_EQ(Pages(), partRecord);
+    // Replacing needs none of the old bytes.
+    EXPECT_EQ(Import(csv, true).status, ExitSuccess);
+    EXPECT_EQ(Pages(), Page({"x..", "..x"}, "Ann", "Ops"));
+}
+
+TEST_F(ImportFiles, TheNewPageFileKeepsThePermissionBits) {
+    const std::string csv = CsvHeader + "1,Ann,Ops,1,0,0,0,0,1\r\n";
+    for (mode_t mode : {0600, 0640, 0604, 0444}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod(layout.pageFileName.c_str(), mode), 0);
+        EXPECT_EQ(Import(csv).status, ExitSuccess);
+        struct stat status {};
+        ASSERT_EQ(stat(layout.pageFileName.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+    }
+    std::string expected = oldPages;
+    for (int n = 0; n < 4; ++n) expected += Page({"x..", "..x"}, "Ann", "Ops");
+    EXPECT_EQ(Pages(), expected);
+}
+
+TEST_F(ImportFiles, AMissingOrUnreadableCsvFileIsRefused) {
+    std::filesystem::create_directory("folder.csv");
+    const struct {
+        std::string file;
+        std::string said;
+    } cases[] = {
+        {"none.csv", "vrt-data: none.csv: No such file or directory\n"},
+        {"folder.csv", "vrt-data: folder.csv: Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream err;
+        EXPECT_EQ(ImportPages(layout.parameterFileName, ImportOptions{c.file, true}, err), ExitRefused);
+        EXPECT_EQ(err.str(), c.said);
+        EXPECT_EQ(Pages(), oldPages);
+    }
+}
+
+TEST_F(ImportFiles, TheCommandReadsStandardInputIntoTheCurrentDatabase) {
+    const CommandResult result = RunData({"import", "-", "--replace"}, CsvHeader + "1,Ann,Ops,1,0,0,0,0,1\r\n");
+    EXPECT_EQ(result.status, ExitSuccess);
+    EXPECT_EQ(result.err, "vrt-data: standard input: 1 page put in place of the pages of T.@#@\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(Pages(), Page({"x..", "..x"}, "Ann", "Ops"));
+}
+
+}  // namespace
+}  // namespace vrt
