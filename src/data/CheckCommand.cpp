@@ -294,6 +294,11 @@ int CheckPageFile(const CheckOptions& options, Database& database, int problems,
         err << "vrt-data: " << pageFile << " is being edited in vrt; leave the editor and try again\n";
         return ExitRefused;
     }
+    // A page file its owner keeps from being written is not replaced either.
+    if (repair && access(database.pageFileName.c_str(), W_OK) != 0) {
+        err << "vrt-data: " << pageFile << ": " << std::strerror(errno) << "; nothing is repaired\n";
+        return ExitRefused;
+    }
     PageFindings found;
     CheckLength(database, found, out);
     const bool undecided = found.partialBytes > 0 && options.partial == PartialRecord::Unset;

@@ -439,6 +439,11 @@ bool BeginPageFile(const DatabaseLayout& layout, bool replace, PageFile& pageFil
         err << "vrt-data: " << shown << " is being edited in vrt; leave the editor and try again\n";
         return false;
     }
+    // A page file its owner keeps from being written is not replaced either.
+    if (pageFile.writeError != 0) {
+        err << "vrt-data: " << shown << ": " << std::strerror(pageFile.writeError) << "; nothing is imported\n";
+        return false;
+    }
     struct stat status {};
     if (fstat(pageFile.fd, &status) != 0) {
         err << "vrt-data: " << shown << ": " << std::strerror(errno) << "\n";

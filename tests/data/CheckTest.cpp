@@ -286,7 +286,7 @@ TEST_F(CheckDamagedPages, RepairIsRefusedWithoutAChoiceForTheLastRecordOrWhileVr
 }
 
 TEST_F(CheckDamagedPages, RepairKeepsThePermissionBits) {
-    for (const mode_t mode : {0600, 0664, 0444}) {
+    for (const mode_t mode : {0600, 0664, 0604}) {
         SCOPED_TRACE(mode);
         unlink("T.@#@");
         WriteFile("T.@#@", original);
@@ -299,6 +299,19 @@ TEST_F(CheckDamagedPages, RepairKeepsThePermissionBits) {
         EXPECT_EQ(ReadFile("T.@#@"), mended);
         for (const std::string& backup : EverySpelling("T.@#@.bak")) unlink(backup.c_str());
     }
+}
+
+// A page file that may not be written is reported, not replaced.
+TEST_F(CheckDamagedPages, AReadOnlyPageFileIsNotRepaired) {
+    ASSERT_EQ(chmod("T.@#@", 0444), 0);
+    const std::string skipped = RunWithFilePermissions([&] {
+        std::ostringstream out, err;
+        EXPECT_EQ(CheckDatabase({"", true, PartialRecord::Cut}, out, err), ExitRefused);
+        EXPECT_EQ(err.str(), "vrt-data: T.@#@: Permission denied; nothing is repaired\n");
+        EXPECT_EQ(ReadFile("T.@#@"), original);
+        EXPECT_TRUE(EverySpelling("T.@#@.bak").empty());
+    });
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 TEST_F(CheckDamagedPages, BackupTakesTheFirstFreeNameInAnyLetterCase) {

@@ -377,7 +377,7 @@ TEST_F(ImportRefusal, AppendingToAPageFileOfPartRecords) {
 
 TEST_F(ImportFiles, TheNewPageFileKeepsThePermissionBits) {
     const std::string csv = CsvHeader + "1,Ann,Ops,1,0,0,0,0,1\r\n";
-    for (mode_t mode : {0600, 0640, 0604, 0444}) {
+    for (mode_t mode : {0600, 0640, 0604}) {
         SCOPED_TRACE(mode);
         ASSERT_EQ(chmod(layout.pageFileName.c_str(), mode), 0);
         EXPECT_EQ(Import(csv).status, ExitSuccess);
@@ -386,8 +386,24 @@ TEST_F(ImportFiles, TheNewPageFileKeepsThePermissionBits) {
         EXPECT_EQ(status.st_mode & 07777, mode);
     }
     std::string expected = oldPages;
-    for (int n = 0; n < 4; ++n) expected += Page({"x..", "..x"}, "Ann", "Ops");
+    for (int n = 0; n < 3; ++n) expected += Page({"x..", "..x"}, "Ann", "Ops");
     EXPECT_EQ(Pages(), expected);
+}
+
+// A page file that may not be written keeps its pages, as in vrt, although
+// the folder would let a new file take its place.
+TEST_F(ImportFiles, AReadOnlyPageFileIsNotReplaced) {
+    const std::string csv = CsvHeader + "1,Ann,Ops,1,0,0,0,0,1\r\n";
+    ASSERT_EQ(chmod(layout.pageFileName.c_str(), 0444), 0);
+    const std::string skipped = RunWithFilePermissions([&] {
+        for (bool replace : {false, true}) {
+            const auto outcome = Import(csv, replace);
+            EXPECT_EQ(outcome.status, ExitRefused);
+            EXPECT_EQ(outcome.err, "vrt-data: T.@#@: Permission denied; nothing is imported\n");
+            EXPECT_EQ(Pages(), oldPages);
+        }
+    });
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 TEST_F(ImportFiles, AMissingOrUnreadableCsvFileIsRefused) {
