@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,12 @@ inline void WriteWholeFile(const std::string& name, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     FUZZ_CHECK(out.good());
+}
+
+inline std::string ReadWholeFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    FUZZ_CHECK(in.good());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Takes the input apart from the front; what it lacks reads as zero bytes.

@@ -15,12 +15,6 @@ constexpr const char* MenuPrompt = "> Press a number";
 constexpr const char* EditorHelp = "[Esc] to Exit Editor";
 constexpr const char* MarkGlyph = "\xe2\x98\xbb";  // code 2 of code page 437 in UTF-8
 
-Outcome Data(const Tmux& tmux, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{VRT_DATA_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return RunWithoutTerminal(argv, tmux.dir());
-}
-
 TEST(DataLock, ImportAndRepairWaitForTheEditorToBeLeft) {
     Tmux tmux;
     WriteSmallDatabase(tmux.dir());
@@ -35,20 +29,20 @@ TEST(DataLock, ImportAndRepairWaitForTheEditorToBeLeft) {
 
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"import", "--replace", "in.csv"}, {"import", "in.csv"}, {"check", "--repair"}}) {
-        const Outcome refused = Data(tmux, args);
+        const Outcome refused = RunVrtData(args, tmux.dir());
         EXPECT_TRUE(refused.exited);
         EXPECT_EQ(refused.exitCode, 2) << args[0] << ": " << refused.err;
         EXPECT_NE(refused.err.find("T.@#@"), std::string::npos) << refused.err;
         EXPECT_NE(refused.err.find("edited"), std::string::npos) << refused.err;
     }
     EXPECT_EQ(ReadFile(tmux.File("T.@#@")), edited);
-    const Outcome exported = Data(tmux, {"export"});
+    const Outcome exported = RunVrtData({"export"}, tmux.dir());
     EXPECT_EQ(exported.exitCode, 0) << exported.err;
     EXPECT_EQ(exported.out, "page,name,department,R/C\r\n1,,,1\r\n");
 
     tmux.SendKey("Escape");
     ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
-    const Outcome imported = Data(tmux, {"import", "--replace", "in.csv"});
+    const Outcome imported = RunVrtData({"import", "--replace", "in.csv"}, tmux.dir());
     EXPECT_EQ(imported.exitCode, 0) << imported.err;
     EXPECT_EQ(ReadFile(tmux.File("T.@#@")), "\x02" + std::string("Ann") + std::string(22, ' ') + "Ward" +
                                                  std::string(26, ' '));

@@ -13,12 +13,6 @@ namespace {
 constexpr const char* MenuPrompt = "> Press a number";
 constexpr const char* EditorHelp = "[Esc] to Exit Editor";
 
-Outcome Data(const Tmux& tmux, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{VRT_DATA_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return RunWithoutTerminal(argv, tmux.dir());
-}
-
 TEST(DataRepair, TheRepairedPageFileOpensInTheEditor) {
     Tmux tmux;
     WriteSmallDatabase(tmux.dir());
@@ -28,11 +22,11 @@ TEST(DataRepair, TheRepairedPageFileOpensInTheEditor) {
     const std::string department = "Ward" + std::string(26, ' ');
     WriteFile(tmux.File("T.@#@"), "\x07" + name + department + "\x02" + name.substr(0, 25) + department.substr(0, 14));
 
-    const Outcome found = Data(tmux, {"check"});
+    const Outcome found = RunVrtData({"check"}, tmux.dir());
     EXPECT_EQ(found.exitCode, 1) << found.out << found.err;
-    const Outcome repaired = Data(tmux, {"check", "--repair", "--partial", "pad"});
+    const Outcome repaired = RunVrtData({"check", "--repair", "--partial", "pad"}, tmux.dir());
     EXPECT_EQ(repaired.exitCode, 0) << repaired.out << repaired.err;
-    const Outcome sound = Data(tmux, {"check"});
+    const Outcome sound = RunVrtData({"check"}, tmux.dir());
     EXPECT_EQ(sound.exitCode, 0) << sound.out << sound.err;
     const std::string mended = ReadFile(tmux.File("T.@#@"));
     ASSERT_EQ(mended.size(), 112u);

@@ -190,6 +190,12 @@ Outcome RunWithoutTerminal(const std::vector<std::string>& argv, const std::stri
     return Run(argv, workingDirectory, Utf8, timeoutMs);
 }
 
+Outcome RunVrtData(const std::vector<std::string>& args, const std::string& workingDirectory) {
+    std::vector<std::string> argv{VRT_DATA_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunWithoutTerminal(argv, workingDirectory);
+}
+
 // ---- tmux ------------------------------------------------------------------
 
 Tmux::Tmux() : Tmux(Options{}) {}

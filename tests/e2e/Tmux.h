@@ -48,6 +48,8 @@ struct Outcome {
 };
 Outcome RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& workingDirectory,
                            int timeoutMs = 10000);
+// vrt-data with these arguments, run so in workingDirectory.
+Outcome RunVrtData(const std::vector<std::string>& args, const std::string& workingDirectory);
 
 // One tmux server of its own (a private socket), one window, one pane.
 class Tmux {
