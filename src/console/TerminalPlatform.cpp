@@ -9,7 +9,8 @@
 // small" redraws whole.
 //
 // Input: pollKey waits on standard input until the next frame may go out (at
-// least 2 ms; 50 ms once nothing has happened for half a second), then takes
+// least 2 ms; a whole frame when that time has passed with nothing to show;
+// 50 ms once nothing has happened for half a second), then takes
 // every key curses has into a buffer of its own, decoded into key values.
 //
 // Signals: SIGINT, SIGTERM and SIGHUP, SIGTSTP, SIGCONT and SIGWINCH only set
@@ -565,7 +566,10 @@ std::string PollKey() {
     // wait when it is due.
     const int untilNextFrame =
         static_cast<int>(std::ceil(std::clamp(terminal.lastFrameMs + FrameIntervalMs - now, 0.0, FrameIntervalMs)));
-    int waitMs = now - terminal.lastActivityMs >= IdleAfterMs ? IdlePollWaitMs : std::max(PollWaitMs, untilNextFrame);
+    // With nothing to show, a wait of a whole frame: a screen that changes by
+    // the clock is then asked once a frame, the most the terminal shows.
+    const int activeWaitMs = untilNextFrame > 0 ? std::max(PollWaitMs, untilNextFrame) : static_cast<int>(FrameIntervalMs);
+    int waitMs = now - terminal.lastActivityMs >= IdleAfterMs ? IdlePollWaitMs : activeWaitMs;
     if (terminal.pending) waitMs = std::clamp(untilNextFrame, 0, waitMs);
     pollfd input{STDIN_FILENO, POLLIN, 0};
     const int ready = poll(&input, 1, waitMs);

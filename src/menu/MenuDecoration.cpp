@@ -10,10 +10,11 @@ namespace {
 
 constexpr double CharacterIntervalMs = 1000.0 / DecorationCharactersPerSecond;
 // The characters come due one by one but are drawn in batches of this many
-// milliseconds' worth, two frames of the terminal: a frame of twice the
-// cells shares more colours between them, and the terminal gets half the
-// frames, each with its own colour set-up and reset, for the same sparkle.
-constexpr double DecorationBatchMs = 33;
+// milliseconds' worth, about two frames of the terminal (which asks for
+// changes once a frame): a frame of twice the cells shares more colours
+// between them, and the terminal gets half the frames, each with its own
+// colour set-up and reset, for the same sparkle.
+constexpr double DecorationBatchMs = 30;
 // At the start and after a pause (a sweep, the information window) the owed
 // characters are forgotten beyond this, so the band does not burst. It is
 // longer than a batch.

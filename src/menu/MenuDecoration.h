@@ -21,7 +21,7 @@ struct MenuDecoration {
 };
 
 // Writes the characters that have come due (40 ms' worth at most), each in
-// random colours at a random cell of the edge band, once 33 ms' worth are.
+// random colours at a random cell of the edge band, once 30 ms' worth are.
 void DecorateDueCells(Console& console, MenuDecoration& decoration);
 
 }  // namespace vrt
