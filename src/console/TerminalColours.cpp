@@ -66,7 +66,8 @@ CellStyle StyleForAttribute(ColourMode mode, std::uint8_t attribute) {
     return style;
 }
 
-CursorMove CheapestMove(const SendCosts& costs, int fromRow, int fromColumn, int toRow, int toColumn) {
+CursorMove CheapestMove(const SendCosts& costs, int fromRow, int fromColumn, int toRow, int toColumn,
+                        int bridgeBytes) {
     if (fromRow == toRow && fromColumn == toColumn) return {};
     CursorMove best{MoveKind::Address, costs.address[static_cast<std::size_t>(toRow * costs.columns + toColumn)]};
     if (fromRow != toRow || fromRow < 0 || fromColumn >= costs.columns) return best;
@@ -77,6 +78,7 @@ CursorMove CheapestMove(const SendCosts& costs, int fromRow, int fromColumn, int
     if (toColumn > fromColumn && !costs.right.empty()) {
         consider(MoveKind::Right, costs.right[static_cast<std::size_t>(toColumn - fromColumn)]);
     }
+    if (toColumn > fromColumn && bridgeBytes >= 0) consider(MoveKind::Bridge, bridgeBytes);
     if (toColumn < fromColumn) consider(MoveKind::Left, costs.left * (fromColumn - toColumn));
     return best;
 }

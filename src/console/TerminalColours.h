@@ -49,7 +49,8 @@ struct SendCosts {
     std::array<int, 8> background{};
 };
 
-enum class MoveKind { None, Address, Column, Right, Left };
+// Bridge writes the cells between again, as they are, instead of moving.
+enum class MoveKind { None, Address, Column, Right, Left, Bridge };
 
 struct CursorMove {
     MoveKind kind = MoveKind::None;
@@ -59,8 +60,12 @@ struct CursorMove {
 // The cheapest way from the cursor to a cell (rows and columns from 0). A
 // row below 0 is a cursor not known; a column of `columns` is one waiting to
 // wrap after the last column, which only addressing leaves safely. Left goes
-// one column at a time.
-CursorMove CheapestMove(const SendCosts& costs, int fromRow, int fromColumn, int toRow, int toColumn);
+// one column at a time. bridgeBytes is what writing the cells from the
+// cursor up to the cell again costs, -1 where they cannot be (another
+// colour on the way): for a few cells of one-byte glyphs that is the
+// cheapest move right.
+CursorMove CheapestMove(const SendCosts& costs, int fromRow, int fromColumn, int toRow, int toColumn,
+                        int bridgeBytes = -1);
 
 struct CellToSend {
     int row = 0;

@@ -3,9 +3,9 @@
 // Output: present keeps a copy of the model; a frame sends only the cells
 // that differ from what the terminal shows, at most about 60 times a second,
 // and a frame held back by that limit goes out when pollKey or sleepMs next
-// run. A frame of a few cells is sent by the driver itself, in fewer bytes
-// than curses' update would take, with curses kept right about the screen;
-// any other through curses' update. A resize, a resume or a return from "too
+// run. A frame of up to about half the screen's cells is sent by the driver
+// itself, in fewer bytes than curses' update would take, with curses kept
+// right about the screen; any other through curses' update. A resize, a resume or a return from "too
 // small" redraws whole.
 //
 // Input: pollKey waits on standard input until the next frame may go out (at
@@ -98,14 +98,16 @@ struct TerminalState {
     double lastActivityMs = 0;  // the last key, change on the screen or redraw
     std::deque<std::string> keys;  // decoded, not yet returned
     std::array<bool, 256> pairReady{};  // colour pairs made so far
-    // Frames of few cells, sent without curses' update (see SendDirectly).
+    // Frames of changed cells sent without curses' update (see SendDirectly).
     bool sendsFewCells = false;
     const char* cursorAddress = nullptr;  // cup, cub1 and op
     const char* cursorLeft = nullptr;
+    const char* eraseLine = nullptr;  // el, where it erases in the colours set (bce)
     const char* ownColours = nullptr;
     std::array<std::string, 16> foregroundSequences;  // per PC colour
     std::array<std::string, 8> backgroundSequences;
     std::array<bool, 256> glyphOneColumn{};  // per cell code
+    std::array<int, 256> glyphBytes{};       // per cell code: its UTF-8 length
     SendCosts sendCosts;                     // made for the first such frame
     std::vector<std::string> columnSequences;  // [column]; empty when there are none
     std::vector<std::string> rightSequences;   // [n]; empty when there are none
@@ -226,17 +228,22 @@ void DrawCell(WINDOW* window, int row, int column, Cell cell) {
     mvwadd_wch(window, row, column, &character);  // the last cell of the screen reports ERR but is drawn
 }
 
-// ---- frames of few cells ----------------------------------------------------
+// ---- frames of changed cells ---------------------------------------------------
 //
 // curses' update sets a cell's foreground and background with two sequences
 // whenever its colour pair differs from the cell sent before, even when one
 // of the two stays, and it sends unchanged cells again, each in its own
-// colours, where two changes on a row are a few columns apart. For a frame of
-// a few scattered cells in many colours, as the main menu's decoration makes,
-// that is most of the bytes. Such a frame is sent here instead: in an order
-// that lets cells share colours (OrderForSending), setting only the colour
-// that changes, with the terminal's own capabilities through putp, and the
-// glyphs through the same standard output that putp writes to.
+// colours, where two changes on a row are a few columns apart, counting
+// characters where a glyph may take three bytes. For a frame of scattered
+// cells in many colours, as the main menu's decoration makes, or of marks
+// changing all over a grid, that is most of the bytes. Such a frame is sent
+// here instead: a few cells in an order that lets them share colours
+// (OrderForSending), many in reading order; setting only the colour that
+// changes; moving, or writing the cells on the way again, whichever takes
+// fewer bytes; erasing a blank end of a row at once where the terminal
+// erases in the colours set. It uses the terminal's own capabilities through
+// putp, and the glyphs go through the same standard output that putp writes
+// to.
 //
 // curses stays right about the screen: the cells go into curscr as well as
 // stdscr, so that its next update finds them sent; the frame ends in the
@@ -244,8 +251,15 @@ void DrawCell(WINDOW* window, int row, int column, Cell cell) {
 // its updates; and its last step is a cursor move through mvcur, which tells
 // curses where the cursor is.
 
-// Beyond this many cells curses' update, with its runs and erases, does well.
-constexpr std::size_t MaxCellsSentDirectly = 96;
+// Beyond this many cells curses' update, with its erases of blank runs, does
+// well; a frame of more than MaxCellsOrdered goes in reading order, which is
+// near the cheapest for many cells of few colours, without the search.
+constexpr std::size_t MaxCellsSentDirectly = 1200;
+constexpr std::size_t MaxCellsOrdered = 96;
+// Bridging over more cells than this is never cheaper than a move.
+constexpr int MaxBridgeCells = 8;
+// A blank end of a row is erased at once when more of its cells change.
+constexpr std::size_t EraseAfterCells = 3;
 
 bool HasCapability(const char* name) {
     const char* value = tigetstr(name);
@@ -268,10 +282,13 @@ void PrepareFewCells() {
         }
     }
     for (int code = 0; code < 256; ++code) {
-        terminal.glyphOneColumn[code] = wcwidth(static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(code)))) == 1;
+        const char32_t glyph = Cp437ToUnicode(static_cast<std::uint8_t>(code));
+        terminal.glyphOneColumn[code] = wcwidth(static_cast<wchar_t>(glyph)) == 1;
+        terminal.glyphBytes[code] = glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : 3;
     }
     terminal.cursorAddress = tigetstr("cup");
     terminal.cursorLeft = HasCapability("cub1") ? tigetstr("cub1") : nullptr;
+    terminal.eraseLine = HasCapability("el") && tigetflag("bce") == 1 ? tigetstr("el") : nullptr;
     terminal.ownColours = tigetstr("op");
     terminal.sendCosts = SendCosts{};
     terminal.sendsFewCells = true;
@@ -346,6 +363,22 @@ void PutUtf8(char32_t c) {
     }
 }
 
+bool IsBlank(Cell cell) { return (cell.code == ' ' || cell.code == 0) && (cell.attribute & 128) == 0; }
+
+// For each row, the first column from which on every cell is blank on the
+// background of the last one; ScreenColumns when the last cell is not blank.
+std::array<int, ScreenRows> BlankEnds() {
+    std::array<int, ScreenRows> ends{};
+    for (int row = 0; row < ScreenRows; ++row) {
+        const Cell* cells = &terminal.wanted[row * ScreenColumns];
+        const int background = cells[ScreenColumns - 1].attribute >> 4;
+        int end = ScreenColumns;
+        while (end > 0 && IsBlank(cells[end - 1]) && (cells[end - 1].attribute >> 4) == background) --end;
+        ends[row] = end;
+    }
+    return ends;
+}
+
 void SendDirectly(const std::vector<int>& changed) {
     if (terminal.sendCosts.address.empty()) MakeSendCosts();
     std::vector<CellToSend> cells;
@@ -360,8 +393,35 @@ void SendDirectly(const std::vector<int>& changed) {
     int column = 0;
     int foreground = -1;
     int background = -1;
-    for (const CellToSend& cell : OrderForSending(std::move(cells), terminal.sendCosts)) {
-        const CursorMove move = CheapestMove(terminal.sendCosts, row, column, cell.row, cell.column);
+    // What writing the cells from the cursor up to toColumn again costs: their
+    // glyphs, when they are all in the colours set; else -1.
+    const auto bridgeBytes = [&](int toColumn) {
+        if (row < 0 || column >= toColumn || toColumn - column > MaxBridgeCells) return -1;
+        int bytes = 0;
+        for (int between = column; between < toColumn; ++between) {
+            const Cell cell = terminal.wanted[row * ScreenColumns + between];
+            if ((cell.attribute & 15) != foreground || ((cell.attribute >> 4) & 15) != background ||
+                !terminal.glyphOneColumn[cell.code]) {
+                return -1;
+            }
+            bytes += terminal.glyphBytes[cell.code];
+        }
+        return bytes;
+    };
+    if (cells.size() <= MaxCellsOrdered) cells = OrderForSending(std::move(cells), terminal.sendCosts);
+    // In reading order, the changed cells of a blank end of a row follow each
+    // other: erased at once, where the terminal erases in the colours set and
+    // no columns lie beyond the screen's.
+    const bool erases = cells.size() > MaxCellsOrdered && terminal.eraseLine != nullptr && terminal.columns == ScreenColumns;
+    const std::array<int, ScreenRows> blankEnds = erases ? BlankEnds() : std::array<int, ScreenRows>{};
+    for (std::size_t next = 0; next < cells.size(); ++next) {
+        const CellToSend& cell = cells[next];
+        std::size_t rowEnd = next;
+        if (erases && cell.column >= blankEnds[static_cast<std::size_t>(cell.row)]) {
+            while (rowEnd < cells.size() && cells[rowEnd].row == cell.row) ++rowEnd;
+        }
+        const CursorMove move =
+            CheapestMove(terminal.sendCosts, row, column, cell.row, cell.column, row == cell.row ? bridgeBytes(cell.column) : -1);
         switch (move.kind) {
         case MoveKind::None: break;
         case MoveKind::Address: putp(tiparm(terminal.cursorAddress, cell.row, cell.column)); break;
@@ -369,6 +429,11 @@ void SendDirectly(const std::vector<int>& changed) {
         case MoveKind::Right: putp(terminal.rightSequences[cell.column - column].c_str()); break;
         case MoveKind::Left:
             for (int i = cell.column; i < column; ++i) putp(terminal.cursorLeft);
+            break;
+        case MoveKind::Bridge:
+            for (int between = column; between < cell.column; ++between) {
+                PutUtf8(Cp437ToUnicode(terminal.wanted[cell.row * ScreenColumns + between].code));
+            }
             break;
         }
         if ((cell.attribute & 15) != foreground) {
@@ -379,8 +444,14 @@ void SendDirectly(const std::vector<int>& changed) {
             background = (cell.attribute >> 4) & 7;
             putp(terminal.backgroundSequences[background].c_str());
         }
-        PutUtf8(Cp437ToUnicode(terminal.wanted[cell.row * ScreenColumns + cell.column].code));
         row = cell.row;
+        if (rowEnd - next > EraseAfterCells) {
+            putp(terminal.eraseLine);
+            column = cell.column;
+            next = rowEnd - 1;
+            continue;
+        }
+        PutUtf8(Cp437ToUnicode(terminal.wanted[cell.row * ScreenColumns + cell.column].code));
         column = cell.column + 1;
     }
     putp(terminal.ownColours);
@@ -393,7 +464,8 @@ void SendDirectly(const std::vector<int>& changed) {
     if (column >= terminal.columns) {
         mvcur(-1, -1, row, column - 1);
     } else {
-        mvcur(row, column, row, column - 1);
+        // After an erase the cursor may stand at the row's start.
+        mvcur(row, column, row, std::max(column - 1, 0));
     }
     // A signal that breaks off this write (standard output then drops the
     // rest) is one that has the screen redrawn whole or ends the program.

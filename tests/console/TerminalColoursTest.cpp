@@ -212,6 +212,28 @@ TEST(SendOrder, OnTheSameRowTheShortestMoveIsTaken) {
     }
 }
 
+TEST(SendOrder, WritingTheCellsBetweenAgainIsTakenWhereItIsShorter) {
+    const SendCosts costs = XtermCosts();
+    const struct {
+        int from, to, bridgeBytes;
+        MoveKind kind;
+        int bytes;
+    } cases[] = {
+        {10, 12, 2, MoveKind::Bridge, 2},   // two blanks against \E[2C
+        {10, 11, 1, MoveKind::Bridge, 1},   // one blank against \E[C
+        {10, 13, 9, MoveKind::Right, 4},    // three marks of three bytes against \E[3C
+        {10, 14, 4, MoveKind::Right, 4},    // a tie keeps the move
+        {10, 12, -1, MoveKind::Right, 4},   // another colour on the way
+        {12, 10, 2, MoveKind::Left, 2},     // only to the right
+    };
+    for (const auto& c : cases) {
+        const CursorMove move = CheapestMove(costs, 5, c.from, 5, c.to, c.bridgeBytes);
+        EXPECT_EQ(move.kind, c.kind) << c.from << " to " << c.to;
+        EXPECT_EQ(move.bytes, c.bytes) << c.from << " to " << c.to;
+    }
+    EXPECT_EQ(CheapestMove(costs, 4, 10, 5, 12, 2).kind, MoveKind::Address) << "not onto another row";
+}
+
 TEST(SendOrder, ATerminalWithoutRelativeMovesIsAlwaysAddressed) {
     SendCosts costs = XtermCosts();
     costs.columnAddress.clear();

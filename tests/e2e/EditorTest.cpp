@@ -458,17 +458,24 @@ TEST(Editor, NeighbouringMarksOneColumnWideAllStay) {
 // ---- a grid wider than the screen ----------------------------------------------
 
 // Row titles 8 wide, blocks of 10: seven columns on a screen, so columns 8
-// to 12 are on the second, which ends at screen column 58.
+// to 12 are on the second, which ends at screen column 58. All 17 rows, so
+// that moving between the screens changes many cells.
 const Database Wide{"WIDE",
-                    {"Row 1", "Row 2"},
+                    {"Row 1", "Row 2", "Row 3", "Row 4", "Row 5", "Row 6", "Row 7", "Row 8", "Row 9", "Row a",
+                     "Row b", "Row c", "Row d", "Row e", "Row f", "Row g", "Row h"},
                     {"Col 1", "Col 2", "Col 3", "Col 4", "Col 5", "Col 6", "Col 7", "Col 8", "Col 9", "Col 10",
                      "Col 11", "Col 12"},
                     10};
 const std::vector<int> FirstScreenMarkColumns{12, 22, 32, 42, 52, 62, 72};
 const std::vector<int> SecondScreenMarkColumns{12, 22, 32, 42, 52};
 
-TEST(Editor, MovingPastTheScreensLastColumnShowsTheNextColumnScreen) {
-    Tmux tmux;
+// In a terminal that erases in the colours set (xterm's) as well as in one
+// that does not, since the blank end of a row is then erased at once.
+void MovingPastTheScreensLastColumn(const std::string& term) {
+    SCOPED_TRACE(term);
+    Tmux::Options options;
+    options.term = term;
+    Tmux tmux(options);
     WriteDatabase(tmux.dir(), Wide);
     const std::string pageFile = tmux.File(Wide.pageFile());
     // Row 2 of the first column screen was never written: its zero bytes
@@ -483,7 +490,7 @@ TEST(Editor, MovingPastTheScreensLastColumnShowsTheNextColumnScreen) {
     auto expectFirstScreen = [&] {
         ASSERT_TRUE(tmux.WaitFor("Record 1 of 1   page 1")) << tmux.Screen();
         const Cells screen(tmux);
-        EXPECT_EQ(screen.Marks(2, FirstScreenMarkColumns), page.Marks(1, 7)) << screen.Dump();
+        EXPECT_EQ(screen.Marks(Wide.rows(), FirstScreenMarkColumns), page.Marks(1, 7)) << screen.Dump();
         EXPECT_EQ(screen.Text(1, 10, 5), "Col 1") << screen.Dump();
         EXPECT_EQ(screen.Text(1, 70, 5), "Col 7") << screen.Dump();
         EXPECT_EQ(screen.Text(3, 69, 9), "..* *... ") << "the guide line and the cursor\n" << screen.Dump();
@@ -496,23 +503,27 @@ TEST(Editor, MovingPastTheScreensLastColumnShowsTheNextColumnScreen) {
     ASSERT_TRUE(tmux.WaitFor("Record 1 of 1   page 2")) << tmux.Screen();
     {
         const Cells screen(tmux);
-        EXPECT_EQ(screen.Marks(2, SecondScreenMarkColumns), page.Marks(8, 12)) << screen.Dump();
+        EXPECT_EQ(screen.Marks(Wide.rows(), SecondScreenMarkColumns), page.Marks(8, 12)) << screen.Dump();
         EXPECT_EQ(screen.Text(1, 10, 5), "Col 8") << screen.Dump();
         EXPECT_EQ(screen.Text(1, 50, 6), "Col 12") << screen.Dump();
         EXPECT_EQ(screen.Text(3, 9, 5), "..* *") << screen.Dump();
         // Nothing of the first screen is left right of the second one.
-        for (int row : {1, 2, 3}) EXPECT_EQ(screen.Text(row, 58, 23), std::string(23, ' ')) << screen.Dump();
+        for (int row = 1; row <= 18; ++row) EXPECT_EQ(screen.Text(row, 58, 23), std::string(23, ' ')) << screen.Dump();
     }
 
     ASSERT_TRUE(Press(tmux, "Right", 2));
     ASSERT_TRUE(Press(tmux, "Enter"));
     page.Mark(2, 10);
-    EXPECT_EQ(Cells(tmux).Marks(2, SecondScreenMarkColumns), page.Marks(8, 12)) << tmux.Screen();
+    EXPECT_EQ(Cells(tmux).Marks(Wide.rows(), SecondScreenMarkColumns), page.Marks(8, 12)) << tmux.Screen();
     EXPECT_EQ(ReadFile(pageFile), page.Bytes()) << "only the cell under the cursor changes";
 
     ASSERT_TRUE(Press(tmux, "Left", 3));
     expectFirstScreen();
     EXPECT_EQ(ReadFile(pageFile), page.Bytes());
+}
+
+TEST(Editor, MovingPastTheScreensLastColumnShowsTheNextColumnScreen) {
+    for (const char* term : {"tmux-256color", "xterm-256color"}) MovingPastTheScreensLastColumn(term);
 }
 
 }  // namespace
