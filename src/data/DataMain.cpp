@@ -39,8 +39,9 @@ int WithDatabase(const std::string& given, Command command) {
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     CLI::App app{"The data of vrt's databases out to spreadsheets and scripts, and back in.\n"
-                 "DATABASE is a parameter file in the current folder (in any letter case);\n"
-                 "without it, the current database that vRT.dbs names. See vrt-data(1).",
+                 "DATABASE is a parameter file in the current folder (in any letter case,\n"
+                 "with or without its .VRT); without it, the current database that vRT.dbs\n"
+                 "names. See vrt-data(1).",
                  "vrt-data"};
     app.set_version_flag("--version", std::string("vrt-data ") + VRT_VERSION);
     app.require_subcommand(1);
