@@ -1,12 +1,14 @@
 #include "data/CheckCommand.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -346,6 +348,23 @@ int CheckPageFile(const CheckOptions& options, Database& database, int problems,
 
 }  // namespace
 
+// Temporary files that vrt or vrt-data left when they ended while writing
+// (killed, or the machine stopped): the file they were to replace is whole,
+// and these only take room.
+void CheckLeftovers(int& problems, std::ostream& out) {
+    std::error_code error;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".", error)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const long writer = ReplacementWriter(name);
+        if (writer <= 0 || kill(static_cast<pid_t>(writer), 0) == 0 || errno != ESRCH) continue;
+        Problem(out, name, "left by a write that was cut off (process " + std::to_string(writer) +
+                               " has ended); the file it was to replace is whole, and this one can be deleted");
+        ++problems;
+    }
+}
+
 int CheckDatabase(const CheckOptions& options, std::ostream& out, std::ostream& err) {
     if (options.partial != PartialRecord::Unset && !options.repair) {
         err << "vrt-data: check: --partial goes with --repair\n";
@@ -355,6 +374,7 @@ int CheckDatabase(const CheckOptions& options, std::ostream& out, std::ostream& 
     std::string parameterFile;
     const std::optional<std::string> pointerFile = FindFileIgnoringCase(PointerFileName);
     if (pointerFile) CheckPointerFile(*pointerFile, parameterFile, problems, out);
+    CheckLeftovers(problems, out);
     if (!options.database.empty()) {
         std::string error;
         if (!FindParameterFile(options.database, parameterFile, error)) {

@@ -4,16 +4,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <string_view>
 
 namespace vrt {
 
 namespace {
 
+constexpr std::string_view TemporaryPrefix = ".vrt-";
+constexpr std::string_view TemporarySuffix = ".tmp";
+
 // Creates a temporary file of a name no other file has; returns its
 // descriptor, or -1 with errno set.
 int CreateTemporaryFile(std::string& tempName) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempName = ".vrt-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
+        tempName = std::string(TemporaryPrefix) + std::to_string(getpid()) + "-" + std::to_string(attempt) +
+                   std::string(TemporarySuffix);
         int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -56,6 +62,20 @@ void AppendToReplacement(ReplacementFile& file, const std::string& bytes) {
     if (!file.result) return;
     file.result = WriteAllAt(file.fd, bytes, file.length);
     if (file.result) file.length += static_cast<long long>(bytes.size());
+}
+
+long ReplacementWriter(const std::string& name) {
+    std::string_view rest = name;
+    if (!rest.starts_with(TemporaryPrefix) || !rest.ends_with(TemporarySuffix)) return -1;
+    rest = rest.substr(TemporaryPrefix.size(), rest.size() - TemporaryPrefix.size() - TemporarySuffix.size());
+    long pid = 0;
+    int attempt = 0;
+    const char* end = rest.data() + rest.size();
+    const auto [afterPid, pidError] = std::from_chars(rest.data(), end, pid);
+    if (pidError != std::errc() || pid <= 0 || afterPid == end || *afterPid != '-') return -1;
+    const auto [afterAttempt, attemptError] = std::from_chars(afterPid + 1, end, attempt);
+    if (attemptError != std::errc() || afterAttempt != end) return -1;
+    return pid;
 }
 
 FileResult FinishReplacement(ReplacementFile& file) {

@@ -29,6 +29,9 @@ struct ReplacementFile {
 FileResult BeginReplacement(ReplacementFile& file, const std::string& fileName);
 // Appends bytes, unless an earlier step failed.
 void AppendToReplacement(ReplacementFile& file, const std::string& bytes);
+// The process that made a temporary file of this name, or -1 when it is not
+// the name of one: a process that ended while it wrote leaves its file behind.
+long ReplacementWriter(const std::string& name);
 // Brings the temporary file to disk and renames it over fileName. Whatever
 // failed on the way, the temporary file is removed and fileName is left as it
 // was; the result is the first failure.

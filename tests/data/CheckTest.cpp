@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -323,6 +324,28 @@ TEST_F(CheckDamagedPages, BackupTakesTheFirstFreeNameInAnyLetterCase) {
     EXPECT_EQ(ReadFile("T.@#@.bak.2"), original);
     EXPECT_EQ(ReadFile("T.@#@.bak"), "first");
     EXPECT_EQ(ReadFile("t.@#@.BAK.1"), "second");
+}
+
+// What a writer killed mid-write leaves beside the file it was replacing;
+// a writer still at work is left alone.
+TEST(CheckLeftovers, TemporaryFilesOfEndedWritersAreNamed) {
+    TempDirectory dir;
+    const DatabaseLayout layout = MakeLayout("T", {"R"}, {"A"});
+    WriteDatabase(layout, PageBytes(layout, {"x"}, "Ann", "Ops"));
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string left = ".vrt-" + std::to_string(ended) + "-0.tmp";
+    WriteFile(left, "half a page file");
+    WriteFile(".vrt-" + std::to_string(getpid()) + "-0.tmp", "being written");
+    WriteFile(".vrt-notes.tmp", "someone else's");
+
+    std::ostringstream out, err;
+    EXPECT_EQ(CheckDatabase({}, out, err), ExitProblemsFound) << err.str();
+    EXPECT_EQ(out.str(), left + ": left by a write that was cut off (process " + std::to_string(ended) +
+                             " has ended); the file it was to replace is whole, and this one can be deleted\n");
+    EXPECT_EQ(ReadFile(left), "half a page file") << "only named, not deleted";
 }
 
 TEST(CheckRepair, StatusTellsWhetherProblemsOutsideThePageFileRemain) {
