@@ -24,13 +24,14 @@ void OnField(void* bytes, std::size_t length, void* data) {
     CsvPlace& place = reading.place;
     // A lone CR ends a record within a line, so the next one starts there.
     if (place.column == 0) place.line = reading.startLine != 0 ? reading.startLine : reading.line;
-    reading.handlers.onField(std::string_view(length > 0 ? static_cast<const char*>(bytes) : "", length), place);
+    reading.handlers.onField(reading.handlers.context,
+                             std::string_view(length > 0 ? static_cast<const char*>(bytes) : "", length), place);
     ++place.column;
 }
 
 void OnRecordEnd(int, void* data) {
     Reading& reading = *static_cast<Reading*>(data);
-    if (reading.place.column > 0) reading.handlers.onRecordEnd(reading.place);
+    if (reading.place.column > 0) reading.handlers.onRecordEnd(reading.handlers.context, reading.place);
     reading.place.column = 0;
     reading.startLine = 0;
 }

@@ -4,7 +4,6 @@
 // byte-order mark at the start is skipped, and so are empty lines.
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +18,11 @@ struct CsvPlace {
 
 // Fields are handed over one at a time as they are parsed, so that no
 // record needs to be kept; at the record's end, column is its field count.
+// Plain functions with their context: a large file has millions of fields.
 struct CsvHandlers {
-    std::function<void(std::string_view field, const CsvPlace& place)> onField;
-    std::function<void(const CsvPlace& end)> onRecordEnd;
+    void* context = nullptr;
+    void (*onField)(void* context, std::string_view field, const CsvPlace& place) = nullptr;
+    void (*onRecordEnd)(void* context, const CsvPlace& end) = nullptr;
 };
 
 // How reading stopped: at the end of the input, at malformed CSV (where,

@@ -222,8 +222,9 @@ void ReadHeader(Import& import, const CsvPlace& end) {
 }
 
 // A field of the csv form other than a cell's 0 or 1: the page, name or
-// department, a cell's value with blanks around it, or a refusal.
-void ReadCsvText(Import& import, std::string_view value, std::size_t column) {
+// department, a cell's value with blanks around it, or a refusal. Kept out
+// of line, so that the cells' short way stays short.
+[[gnu::noinline]] void ReadCsvText(Import& import, std::string_view value, std::size_t column) {
     const Column& heading = import.columns[column];
     long long number = 0;
     switch (heading.role) {
@@ -337,18 +338,23 @@ void ReadLongLine(Import& import, long long line) {
     }
 }
 
+// A field of the header or of a long-form line, kept until the line ends.
+// The header may have any number of fields; a long-form line's beyond the
+// fifth are refused at its end.
+[[gnu::noinline]] void KeepField(Import& import, std::string_view value, std::size_t column) {
+    if (column >= import.fields.size()) {
+        if (import.headerRead) return;
+        import.fields.resize(column + 1);
+    }
+    import.fields[column].assign(value);
+}
+
 void ReadField(Import& import, std::string_view value, const CsvPlace& place) {
     if (import.headerRead && !import.longForm) {
         ReadCsvField(import, value, place.column);
-        return;
+    } else {
+        KeepField(import, value, place.column);
     }
-    // The header may have any number of fields; a long-form line's beyond
-    // the fifth are refused at its end.
-    if (place.column >= import.fields.size()) {
-        if (import.headerRead) return;
-        import.fields.resize(place.column + 1);
-    }
-    import.fields[place.column].assign(value);
 }
 
 // The end of a line: a page of the csv form is added, unless something has
@@ -387,8 +393,11 @@ bool ReadPages(const DatabaseLayout& layout, int input, Refusals& refusals, Page
     }
 
     const CsvHandlers handlers{
-        [&](std::string_view value, const CsvPlace& place) { ReadField(import, value, place); },
-        [&](const CsvPlace& end) { EndLine(import, end); },
+        &import,
+        [](void* context, std::string_view value, const CsvPlace& place) {
+            ReadField(*static_cast<Import*>(context), value, place);
+        },
+        [](void* context, const CsvPlace& end) { EndLine(*static_cast<Import*>(context), end); },
     };
     const CsvEnd end = ReadCsv(input, handlers);
     if (end.readError != 0) {
