@@ -405,10 +405,7 @@ private:
         run_.Require(Compare(screen, picture));
         if (backFromInformation_) {
             // Every cell the window covered is back as it was.
-            Picture before;
-            before.Copy(lastGrid_, 1, 23);
-            before.Copy(lastGrid_, ScreenRows, ScreenRows);
-            if (const std::string what = Compare(screen, before); !what.empty()) {
+            if (const std::string what = CompareRestored(screen, lastGrid_); !what.empty()) {
                 run_.Fail("the information window did not leave the screen as it was: " + what);
             }
             backFromInformation_ = false;
@@ -420,9 +417,8 @@ private:
     // grid; so it is up to date once a poll has found no key.
     void CheckIndicator() {
         if (mode_ != Mode::Grid) return;
-        Picture picture;
-        picture.Put(24, 1, IndicatorText(current_, pages_, Shown().number), 0x1F);
-        if (const std::string what = Compare(run_.console.screen, picture); !what.empty()) {
+        if (const std::string what = CompareIndicator(run_.console.screen, current_, pages_, Shown().number);
+            !what.empty()) {
             run_.Fail("the page indicator is wrong: " + what);
         }
     }

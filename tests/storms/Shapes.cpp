@@ -244,6 +244,19 @@ std::string IndicatorText(long long page, long long pages, int columnScreen) {
            std::to_string(columnScreen) + " ";
 }
 
+std::string CompareIndicator(const Screen& screen, long long page, long long pages, int columnScreen) {
+    Picture picture;
+    picture.Put(24, 1, IndicatorText(page, pages, columnScreen), 0x1F);
+    return Compare(screen, picture);
+}
+
+std::string CompareRestored(const Screen& screen, const Screen& before) {
+    Picture picture;
+    picture.Copy(before, 1, 23);
+    picture.Copy(before, ScreenRows, ScreenRows);
+    return Compare(screen, picture);
+}
+
 std::string FailureLine(const std::string& fileName, int error) {
     std::string line = "Could not write " + fileName + ": " + std::strerror(error);
     line.resize(ScreenColumns, ' ');

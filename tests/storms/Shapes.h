@@ -116,6 +116,11 @@ bool UnderInformation(int row, int column);
 constexpr Cell NameCursorSymbol{2, 0x1C};
 // "Record N of M  page S" as row 24 starts in the editor and the viewer.
 std::string IndicatorText(long long page, long long pages, int columnScreen);
+// What is wrong with the indicator at the start of row 24; "" when nothing is.
+std::string CompareIndicator(const Screen& screen, long long page, long long pages, int columnScreen);
+// What of rows 1 to 23 and 25 differs from before, as the information window
+// must leave them on closing; "" when nothing does.
+std::string CompareRestored(const Screen& screen, const Screen& before);
 
 // Row 25 after a failed write of fileName.
 std::string FailureLine(const std::string& fileName, int error);

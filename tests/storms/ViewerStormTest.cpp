@@ -242,10 +242,7 @@ private:
         PutUntouched(picture, ScreenRows, ScreenRows);
         run_.Require(Compare(screen, picture));
         if (backFromInformation_) {
-            Picture before;
-            before.Copy(lastView_, 1, 23);
-            before.Copy(lastView_, ScreenRows, ScreenRows);
-            if (const std::string what = Compare(screen, before); !what.empty()) {
+            if (const std::string what = CompareRestored(screen, lastView_); !what.empty()) {
                 run_.Fail("the information window did not leave the screen as it was: " + what);
             }
             backFromInformation_ = false;
@@ -255,9 +252,8 @@ private:
 
     void CheckIndicator() {
         if (mode_ != Mode::View) return;
-        Picture picture;
-        picture.Put(24, 1, IndicatorText(current_, pages_, Shown().number), 0x1F);
-        if (const std::string what = Compare(run_.console.screen, picture); !what.empty()) {
+        if (const std::string what = CompareIndicator(run_.console.screen, current_, pages_, Shown().number);
+            !what.empty()) {
             run_.Fail("the page indicator is wrong: " + what);
         }
     }
