@@ -26,6 +26,19 @@ constexpr int LabelColumn = MenuBoxLeft + 6;
 
 constexpr int ChoiceRow(int choice) { return MenuBoxTop + 3 + 2 * choice; }
 
+constexpr const char* EditLabel = "  EDIT DATABASE ";
+constexpr const char* ViewLabel = "  VIEW DATABASE ";
+// The columns left for the file name before the box's right edge.
+constexpr std::size_t NameColumns = MenuBoxRight - LabelColumn - 16;
+
+// The file name as it fits in the box: a longer one, as a folder may hold,
+// is cut and ends in "...", rather than running over the box and the rows
+// below it.
+std::string ShownFileName(const std::string& name) {
+    if (name.size() <= NameColumns) return name;
+    return name.substr(0, NameColumns - 3) + "...";
+}
+
 // The prompt sweep recolours row 15 from just after this column to the last.
 constexpr int SweepStartColumn = 42;
 constexpr int SweepLastColumn = 60;
@@ -55,14 +68,14 @@ void DrawMenu(Screen& screen, const std::string& parameterFileName) {
     MoveCursor(screen, ChoiceRow(1), LabelColumn);
     WriteLine(screen, "  SETUP/CHOOSE DATABASE");
     MoveCursor(screen, ChoiceRow(2), LabelColumn);
-    WriteText(screen, "  EDIT DATABASE ");
+    WriteText(screen, EditLabel);
     SetColour(screen, 10);
-    WriteText(screen, parameterFileName);
+    WriteText(screen, ShownFileName(parameterFileName));
     SetColour(screen, 15);
     MoveCursor(screen, ChoiceRow(3), LabelColumn);
-    WriteText(screen, "  VIEW DATABASE ");
+    WriteText(screen, ViewLabel);
     SetColour(screen, 10);
-    WriteText(screen, parameterFileName);
+    WriteText(screen, ShownFileName(parameterFileName));
     SetColour(screen, 15);
     MoveCursor(screen, ChoiceRow(4), LabelColumn);
     WriteText(screen, "  EXIT PROGRAM        [F1] Information");

@@ -70,6 +70,24 @@ void ExpectCentreShows(const MenuRun& run, const std::string& fileName) {
 
 // ---- drawing ----
 
+TEST(MainMenu, AFileNameTooLongForTheBoxIsCutInsideIt) {
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {std::string(19, 'N') + ".VRT", std::string(19, 'N') + ".VRT"},  // 23 characters: up to the edge
+        {std::string(20, 'N') + ".VRT", std::string(20, 'N') + "..."},
+        {std::string(251, 'N') + ".VRT", std::string(20, 'N') + "..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        MenuRun run;
+        Type(run.script, "1", 100);
+        ASSERT_EQ(run.Run(c.name), 1);
+        ExpectCentreShows(run, c.shown);
+    }
+}
+
 TEST(MainMenu, DrawsTheMenuInItsColoursOverTheBackgroundLeftBefore) {
     for (int background : {0, 1}) {
         SCOPED_TRACE("background " + std::to_string(background));
