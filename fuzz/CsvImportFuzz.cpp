@@ -14,6 +14,7 @@
 
 #include "FuzzSupport.h"
 #include "data/DataSource.h"
+#include "data/DataText.h"
 #include "data/ExportCommand.h"
 #include "data/ImportCommand.h"
 #include "storage/ParameterFile.h"
@@ -61,8 +62,7 @@ bool NoTemporaryFiles() {
 
 bool Printing(std::string_view text) {
     for (char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 32 || code == 127) return false;
+        if (IsControlByte(static_cast<unsigned char>(c))) return false;
     }
     return true;
 }

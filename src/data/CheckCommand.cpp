@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "data/DataSource.h"
 #include "data/DataText.h"
 #include "data/PageRepair.h"
+#include "storage/EditLock.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
 #include "storage/ParameterFile.h"
@@ -39,16 +39,10 @@ struct PageFindings {
     long long Count() const { return (partialBytes > 0 ? 1 : 0) + strayCells + controlFields; }
 };
 
-bool IsControlByte(unsigned char byte) { return byte < 32 || byte == 127; }
-
 bool IsStrayCell(unsigned char byte) { return byte != 0 && byte != MarkedCell && byte != EmptyCell; }
 
 void Problem(std::ostream& out, const std::string& fileName, const std::string& text) {
     out << Printable(fileName) << ": " << text << "\n";
-}
-
-std::string Counted(long long count, const std::string& one, const std::string& many = "") {
-    return std::to_string(count) + " " + (count == 1 ? one : many.empty() ? one + "s" : many);
 }
 
 // Bytes of the database in quotes: control bytes as \xNN, the others as
@@ -181,14 +175,15 @@ void CheckLength(const Database& database, PageFindings& found, std::ostream& ou
 // it, or the first bytes of the last one), and repairs them there.
 void CheckRecord(const Database& database, long long n, std::span<char> record, PageFindings& found, std::ostream& out) {
     const DatabaseLayout& layout = database.layout;
-    const std::string page = "page " + std::to_string(n) + ", ";
+    // Made only for a problem: nearly every record has none.
+    const auto page = [n] { return "page " + std::to_string(n) + ", "; };
     const std::size_t columns = static_cast<std::size_t>(layout.columnCount);
     const std::size_t cells = static_cast<std::size_t>(layout.rowCount) * columns;
     for (std::size_t at = 0; at < std::min(cells, record.size()); ++at) {
         const auto byte = static_cast<unsigned char>(record[at]);
         if (!IsStrayCell(byte)) continue;
         Problem(out, database.pageFileName,
-                page + "row \"" + RowTitle(layout, static_cast<int>(at / columns)) + "\", column \"" +
+                page() + "row \"" + RowTitle(layout, static_cast<int>(at / columns)) + "\", column \"" +
                     ColumnTitle(layout, static_cast<int>(at % columns)) + "\": cell byte " + std::to_string(byte) +
                     " (vrt shows it blank)");
         record[at] = static_cast<char>(EmptyCell);
@@ -206,7 +201,7 @@ void CheckRecord(const Database& database, long long n, std::span<char> record, 
         const std::string controls = ControlBytes(text, false);
         if (controls.empty()) continue;
         Problem(out, database.pageFileName,
-                page + field.what + " " + Quoted(TrimBlanks(ZerosAsBlanks(std::string(text)))) + ": " + controls);
+                page() + field.what + " " + Quoted(TrimBlanks(ZerosAsBlanks(std::string(text)))) + ": " + controls);
         for (char& byte : bytes) {
             if (byte != '\0' && IsControlByte(static_cast<unsigned char>(byte))) byte = ' ';
         }
@@ -217,18 +212,14 @@ void CheckRecord(const Database& database, long long n, std::span<char> record, 
 // Reads all of buffer from offset on; false, with error set, when the file
 // ends first or cannot be read.
 bool ReadAt(int fd, std::string& buffer, long long offset, std::string& error) {
-    for (std::size_t got = 0; got < buffer.size();) {
-        const ssize_t part = pread(fd, buffer.data() + got, buffer.size() - got, static_cast<off_t>(offset + got));
-        if (part < 0 && errno == EINTR) continue;
-        if (part < 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-        if (part == 0) {
-            error = "it became shorter while it was read";
-            return false;
-        }
-        got += static_cast<std::size_t>(part);
+    std::size_t got = 0;
+    if (const FileResult read = ReadAllAt(fd, buffer, offset, got); !read) {
+        error = std::strerror(read.error);
+        return false;
+    }
+    if (got < buffer.size()) {
+        error = "it became shorter while it was read";
+        return false;
     }
     return true;
 }
@@ -258,20 +249,6 @@ bool CheckPages(const Database& database, PageFindings& found, ReplacementFile* 
     return true;
 }
 
-void Abandon(ReplacementFile& file) {
-    file.result = {ECANCELED};
-    FinishReplacement(file);
-}
-
-// Whether vrt's editor holds its lock on the page file. The lock taken here
-// keeps the editor away until the repair is done; where the file system keeps
-// no locks there is nobody to wait for.
-bool HeldByEditor(int fd) {
-    for (;;) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return false;
-        if (errno != EINTR) return errno == EWOULDBLOCK;
-    }
-}
 
 std::string RepairDone(const PageFindings& found, const Database& database, PartialRecord partial) {
     std::string done;
@@ -292,7 +269,8 @@ std::string RepairDone(const PageFindings& found, const Database& database, Part
 int CheckPageFile(const CheckOptions& options, Database& database, int problems, std::ostream& out, std::ostream& err) {
     const std::string pageFile = Printable(database.pageFileName);
     const bool repair = options.repair && database.fd >= 0;
-    if (repair && HeldByEditor(database.fd)) {
+    // The lock taken here keeps the editor away until the repair is done.
+    if (repair && !LockOpenFile(database.fd)) {
         err << "vrt-data: " << pageFile << " is being edited in vrt; leave the editor and try again\n";
         return ExitRefused;
     }
@@ -315,12 +293,12 @@ int CheckPageFile(const CheckOptions& options, Database& database, int problems,
         options.partial == PartialRecord::Cut ? database.fileLength - found.partialBytes : database.fileLength;
     std::string error;
     if (!CheckPages(database, found, writing ? &replacement : nullptr, keptLength, out, error)) {
-        if (writing) Abandon(replacement);
+        if (writing) AbandonReplacement(replacement);
         err << "vrt-data: " << pageFile << ": " << error << "\n";
         return ExitRefused;
     }
     if (found.Count() == 0) {
-        if (writing) Abandon(replacement);
+        if (writing) AbandonReplacement(replacement);
         if (problems > 0) return ExitProblemsFound;
         out << Printable(database.layout.parameterFileName) << ": no problems\n";
         return ExitSuccess;

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <string>
@@ -78,7 +79,9 @@ int main(int argc, char** argv) {
 
     // CLI11 would take an unknown command for a stray argument.
     const std::string first = argc > 1 ? argv[1] : "-";
-    if (first[0] != '-' && first != "export" && first != "totals" && first != "import" && first != "check") {
+    const std::vector<CLI::App*> commands = app.get_subcommands({});
+    const auto named = [&](const CLI::App* command) { return command->get_name() == first; };
+    if (first[0] != '-' && std::none_of(commands.begin(), commands.end(), named)) {
         std::cerr << "vrt-data: no command " << first << "; the commands are export, totals, import and check\n"
                   << "Run with --help for more information.\n";
         return ExitRefused;

@@ -10,6 +10,7 @@
 
 #include "data/DataText.h"
 #include "storage/FileNames.h"
+#include "storage/FileWrites.h"
 #include "storage/PageFile.h"
 #include "storage/ParameterFile.h"
 #include "storage/PointerFile.h"
@@ -88,15 +89,8 @@ std::string_view ReadPageRecord(const Database& database, PageReader& reader, lo
         reader.firstPage = n;
         reader.pages = std::max<long long>(1, (1 << 20) / database.recordLength);
         reader.block.assign(static_cast<std::size_t>(reader.pages) * length, '\0');
-        const long long offset = (n - 1) * database.recordLength;
         std::size_t got = 0;
-        while (database.fd >= 0 && got < reader.block.size()) {
-            const ssize_t part = pread(database.fd, reader.block.data() + got, reader.block.size() - got,
-                                       static_cast<off_t>(offset + static_cast<long long>(got)));
-            if (part < 0 && errno == EINTR) continue;
-            if (part <= 0) break;
-            got += static_cast<std::size_t>(part);
-        }
+        if (database.fd >= 0) ReadAllAt(database.fd, reader.block, (n - 1) * database.recordLength, got);
     }
     return std::string_view(reader.block).substr(static_cast<std::size_t>(n - reader.firstPage) * length, length);
 }

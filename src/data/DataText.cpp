@@ -92,7 +92,7 @@ Cp437Conversion Cp437FromUtf8(std::string_view text) {
             return result;
         }
         const int code = c < 0x80 ? static_cast<int>(c) : UnicodeToCp437(static_cast<char32_t>(c));
-        if (code < 32 || code == 127) {
+        if (code < 0 || IsControlByte(static_cast<unsigned char>(code))) {
             result.problem = (code < 0 ? "character " + CodePoint(c) + " has no code page 437 form"
                                        : "character " + CodePoint(c) + " would be a control byte");
             return result;
@@ -106,7 +106,7 @@ std::string Printable(std::string_view text) {
     std::string shown;
     for (char byte : text) {
         const auto code = static_cast<std::uint8_t>(byte);
-        if (code < 32 || code == 127) {
+        if (IsControlByte(code)) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
             shown += escaped;
@@ -115,6 +115,10 @@ std::string Printable(std::string_view text) {
         }
     }
     return shown;
+}
+
+std::string Counted(long long count, const std::string& one, const std::string& many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many.empty() ? one + "s" : many);
 }
 
 }  // namespace vrt

@@ -49,10 +49,6 @@ void Refuse(Refusals& refusals, long long line, std::size_t column, const std::s
 
 std::string Quoted(std::string_view text) { return "\"" + Printable(text) + "\""; }
 
-std::string Counted(long long count, const char* what) {
-    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
-}
-
 // The new page file: the old pages when appending, then the imported ones.
 struct PageWriter {
     ReplacementFile file;
@@ -67,11 +63,6 @@ void AddPage(PageWriter& writer, std::string_view record) {
         AppendToReplacement(writer.file, writer.part);
         writer.part.clear();
     }
-}
-
-void Abandon(PageWriter& writer) {
-    writer.file.result = {ECANCELED};
-    FinishReplacement(writer.file);
 }
 
 // A page number: a whole number of 1 or more, blanks around it dropped.
@@ -420,16 +411,15 @@ bool ReadPages(const DatabaseLayout& layout, int input, Refusals& refusals, Page
 
 // Copies the old file's bytes to the start of the new one.
 void CopyOldPages(int fd, PageWriter& writer) {
-    std::string block(CopyBlock, '\0');
-    for (off_t offset = 0; writer.file.result;) {
-        const ssize_t got = pread(fd, block.data(), block.size(), offset);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) writer.file.result = {errno};
-        if (got <= 0) break;
-        block.resize(static_cast<std::size_t>(got));
-        AppendToReplacement(writer.file, block);
+    std::string block;
+    for (long long offset = 0; writer.file.result;) {
         block.resize(CopyBlock);
-        offset += got;
+        std::size_t got = 0;
+        if (const FileResult read = ReadAllAt(fd, block, offset, got); !read) writer.file.result = read;
+        if (!writer.file.result || got == 0) break;
+        block.resize(got);
+        AppendToReplacement(writer.file, block);
+        offset += static_cast<long long>(got);
     }
 }
 
@@ -471,7 +461,7 @@ bool BeginPageFile(const DatabaseLayout& layout, bool replace, PageFile& pageFil
     if (!writer.file.result) {
         err << "vrt-data: " << shown << ": no new page file can be written: " << std::strerror(writer.file.result.error)
             << "\n";
-        Abandon(writer);
+        AbandonReplacement(writer.file);
         return false;
     }
     return true;
@@ -501,7 +491,7 @@ int ImportPages(const std::string& parameterFile, const ImportOptions& options, 
     int status = ExitRefused;
     if (BeginPageFile(layout, options.replace, pageFile, writer, err)) {
         if (!ReadPages(layout, input, refusals, writer)) {
-            Abandon(writer);
+            AbandonReplacement(writer.file);
         } else {
             AppendToReplacement(writer.file, writer.part);
             const std::string shown = Printable(writer.file.fileName);

@@ -21,14 +21,15 @@ FileResult CopyFile(int fd, const std::string& backupName, mode_t mode) {
     if (copy < 0) return {errno};
     FileResult result;
     if (fchmod(copy, mode) != 0) result = {errno};
-    std::string block(static_cast<std::size_t>(CopyBlockBytes), '\0');
+    std::string block;
     for (long long offset = 0; result;) {
-        const ssize_t got = pread(fd, block.data(), block.size(), static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) result = {errno};
-        if (got <= 0) break;
-        result = WriteAllAt(copy, block.substr(0, static_cast<std::size_t>(got)), offset);
-        offset += got;
+        block.resize(static_cast<std::size_t>(CopyBlockBytes));
+        std::size_t got = 0;
+        result = ReadAllAt(fd, block, offset, got);
+        if (!result || got == 0) break;
+        block.resize(got);
+        result = WriteAllAt(copy, block, offset);
+        offset += static_cast<long long>(got);
     }
     if (result && fsync(copy) != 0) result = {errno};
     if (close(copy) != 0 && result) result = {errno};

@@ -47,6 +47,8 @@ bool LockForEditing(PageFile& file) {
     }
 }
 
+bool LockOpenFile(int fd) { return TryLock(fd) != LockState::HeldElsewhere; }
+
 bool LockEverySpelling(const std::string& name, DeletionLocks& locks) {
     ReleaseLocks(locks);
     for (const std::string& spelling : EverySpelling(name)) {

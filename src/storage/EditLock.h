@@ -26,6 +26,11 @@ namespace vrt {
 // name is opened, created when missing, and locked instead.
 bool LockForEditing(PageFile& file);
 
+// Takes the same lock on a descriptor of the page file, without waiting;
+// false when another open of the file holds it, true where the file system
+// keeps no locks.
+bool LockOpenFile(int fd);
+
 // The locks that setup holds on a page file while it deletes it.
 struct DeletionLocks {
     std::vector<int> fds;

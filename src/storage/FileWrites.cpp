@@ -40,6 +40,19 @@ FileResult WriteAllAt(int fd, const std::string& bytes, long long offset) {
     return {};
 }
 
+FileResult ReadAllAt(int fd, std::string& bytes, long long offset, std::size_t& got) {
+    got = 0;
+    while (got < bytes.size()) {
+        const ssize_t part =
+            pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + static_cast<long long>(got)));
+        if (part < 0 && errno == EINTR) continue;
+        if (part < 0) return {errno};
+        if (part == 0) break;
+        got += static_cast<std::size_t>(part);
+    }
+    return {};
+}
+
 FileResult ReplaceFileAtomically(const std::string& fileName, const std::string& bytes) {
     ReplacementFile file;
     BeginReplacement(file, fileName);
@@ -76,6 +89,11 @@ long ReplacementWriter(const std::string& name) {
     const auto [afterAttempt, attemptError] = std::from_chars(afterPid + 1, end, attempt);
     if (attemptError != std::errc() || afterAttempt != end) return -1;
     return pid;
+}
+
+void AbandonReplacement(ReplacementFile& file) {
+    file.result = {ECANCELED};
+    FinishReplacement(file);
 }
 
 FileResult FinishReplacement(ReplacementFile& file) {

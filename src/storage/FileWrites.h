@@ -8,6 +8,9 @@ namespace vrt {
 // Writes all of bytes at offset; a write that makes no progress counts as a
 // full disk.
 FileResult WriteAllAt(int fd, const std::string& bytes, long long offset);
+// Reads bytes.size() bytes at offset, fewer where the file ends first: got
+// says how many; the rest of bytes is left as it was.
+FileResult ReadAllAt(int fd, std::string& bytes, long long offset, std::size_t& got);
 // Replaces the file of that name in the current directory with bytes: they
 // go to a temporary file there, reach the disk, and the temporary file is
 // renamed over the old one, so readers see the old file or the new, never a
@@ -32,6 +35,9 @@ void AppendToReplacement(ReplacementFile& file, const std::string& bytes);
 // The process that made a temporary file of this name, or -1 when it is not
 // the name of one: a process that ended while it wrote leaves its file behind.
 long ReplacementWriter(const std::string& name);
+// Gives the replacement up: the temporary file is removed and fileName is
+// left as it was.
+void AbandonReplacement(ReplacementFile& file);
 // Brings the temporary file to disk and renames it over fileName. Whatever
 // failed on the way, the temporary file is removed and fileName is left as it
 // was; the result is the first failure.

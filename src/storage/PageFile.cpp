@@ -57,12 +57,7 @@ bool ReadRecord(PageFile& file, long long n, PageRecord& page) {
     // What the file does not hold stays 0.
     std::string bytes(static_cast<std::size_t>(file.recordLength), '\0');
     std::size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t part = pread(file.fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
-        if (part < 0 && errno == EINTR) continue;
-        if (part <= 0) break;
-        got += static_cast<std::size_t>(part);
-    }
+    ReadAllAt(file.fd, bytes, offset, got);
     DecodeRecord(bytes, page);
     return got == bytes.size();
 }
@@ -102,13 +97,7 @@ FileResult CopyRecords(PageFile& file, long long from, long long to, long long c
         const long long at = target > source ? length - done - size : done;
         chunk.assign(static_cast<std::size_t>(size), '\0');
         std::size_t got = 0;
-        while (got < chunk.size()) {
-            ssize_t part = pread(file.fd, chunk.data() + got, chunk.size() - got, static_cast<off_t>(source + at + got));
-            if (part < 0 && errno == EINTR) continue;
-            if (part < 0) return {errno};
-            if (part == 0) break;
-            got += static_cast<std::size_t>(part);
-        }
+        if (FileResult read = ReadAllAt(file.fd, chunk, source + at, got); !read) return read;
         if (FileResult written = WriteAllAt(file.fd, chunk, target + at); !written) return written;
         done += size;
     }

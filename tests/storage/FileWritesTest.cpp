@@ -37,8 +37,7 @@ TEST_F(FileWritesTest, ATemporaryFileNamesTheProcessThatWritesIt) {
     ReplacementFile file;
     ASSERT_TRUE(BeginReplacement(file, "OUT.TXT"));
     EXPECT_EQ(ReplacementWriter(file.tempName), static_cast<long>(getpid())) << file.tempName;
-    file.result = {ECANCELED};
-    FinishReplacement(file);
+    AbandonReplacement(file);
     for (const char* name : {".vrt-12-0.tmp", ".vrt-4194303-99.tmp"}) EXPECT_GT(ReplacementWriter(name), 0) << name;
     for (const char* name : {"OUT.TXT", ".vrt-12.tmp", ".vrt--3-0.tmp", ".vrt-0-0.tmp", ".vrt-12-0.tmp~", "vrt-12-0.tmp",
                              ".vrt-12-x.tmp", ".vrt-12-0-1.tmp", ".vrt-99999999999999999999-0.tmp"}) {
