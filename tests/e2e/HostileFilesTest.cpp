@@ -49,25 +49,6 @@ const std::string EightBitShown = "\u00a2" "2J\u00c9";
 
 // ---- the terminal output ------------------------------------------------------
 
-// The output with its escape sequences taken out: the characters sent, in
-// the order they were sent.
-std::string PlainText(const std::string& output) {
-    std::string text;
-    for (std::size_t i = 0; i < output.size(); ++i) {
-        if (output[i] != '\x1b') {
-            text += output[i];
-        } else if (i + 1 < output.size() && output[i + 1] == '[') {
-            i += 2;
-            while (i < output.size() && !(output[i] >= 0x40 && output[i] <= 0x7e)) ++i;
-        } else if (i + 1 < output.size() && (output[i + 1] == '(' || output[i + 1] == ')')) {
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
-    return text;
-}
-
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
@@ -210,10 +191,10 @@ public:
     // Whether the text has been sent since the last key.
     ::testing::AssertionResult Shows(const std::string& text, int timeoutMs = 5000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (PlainText(run_.Output().substr(from_)).find(text) == std::string::npos) {
+        while (WithoutEscapes(run_.Output().substr(from_)).find(text) == std::string::npos) {
             if (std::chrono::steady_clock::now() > end) {
                 return ::testing::AssertionFailure() << "never shown: " << text << "\nlast screen's text:\n"
-                                                     << PlainText(run_.Output().substr(from_));
+                                                     << WithoutEscapes(run_.Output().substr(from_));
             }
             run_.ReadFor(10);
         }
@@ -267,14 +248,14 @@ void OpenGrid(Session& session, const char* key, std::string& seen, std::chrono:
     session.Press(key);
     ASSERT_TRUE(session.Shows(FirstPage));
     took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    seen = PlainText(session.Since());
+    seen = WithoutEscapes(session.Since());
 }
 
 // The editor, the viewer with F5, and the listing of setup's first choice,
 // for a database the program accepts; back in the main menu at the end.
 void ThroughEveryScreen(Session& session, Seen& seen) {
     ASSERT_TRUE(session.Shows(MenuPrompt));
-    seen.menu = PlainText(session.Since());
+    seen.menu = WithoutEscapes(session.Since());
     ASSERT_NO_FATAL_FAILURE(OpenGrid(session, "2", seen.editor, seen.editorTook));
     session.Press("\x1b");
     ASSERT_TRUE(session.Shows(MenuPrompt));
@@ -287,7 +268,7 @@ void ThroughEveryScreen(Session& session, Seen& seen) {
     ASSERT_TRUE(session.Shows(SetupMenuTitle));
     session.Press("1");
     ASSERT_TRUE(session.Shows(ChooseQuestion));
-    seen.listing = PlainText(session.Since());
+    seen.listing = WithoutEscapes(session.Since());
     session.Press("\r");
     ASSERT_TRUE(session.Shows(SetupMenuTitle));
     session.Press("3");

@@ -28,24 +28,6 @@ const std::string NoDataPrompt = "Press any key to go to SETUP/CHOOSE DATABASE";
 // The pointer file of a database whose parameter file is not there.
 void WriteMissingPointer(const std::string& dir) { WriteFile(dir + "/vRT.dbs", "MISSING.VRT\r\n"); }
 
-// The text of terminal output without its escape sequences.
-std::string WithoutEscapes(const std::string& output) {
-    std::string text;
-    for (std::size_t i = 0; i < output.size(); ++i) {
-        if (output[i] != '\x1b') {
-            text += output[i];
-        } else if (i + 1 < output.size() && output[i + 1] == '[') {
-            i += 2;
-            while (i < output.size() && !(output[i] >= 0x40 && output[i] <= 0x7e)) ++i;
-        } else if (i + 1 < output.size() && (output[i + 1] == '(' || output[i + 1] == ')')) {
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
-    return text;
-}
-
 std::string Row(const std::vector<std::string>& lines, int row) {
     return row >= 1 && row <= static_cast<int>(lines.size()) ? lines[row - 1] : std::string();
 }

@@ -180,6 +180,23 @@ std::vector<std::string> ListDirectory(const std::string& path) {
     return names;
 }
 
+std::string WithoutEscapes(const std::string& output) {
+    std::string text;
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        if (output[i] != '\x1b') {
+            text += output[i];
+        } else if (i + 1 < output.size() && output[i + 1] == '[') {
+            i += 2;
+            while (i < output.size() && !(output[i] >= 0x40 && output[i] <= 0x7e)) ++i;
+        } else if (i + 1 < output.size() && (output[i + 1] == '(' || output[i + 1] == ')')) {
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return text;
+}
+
 void WriteSmallDatabase(const std::string& dir) {
     WriteFile(dir + "/vRT.dbs", "T.VRT\r\n");
     WriteFile(dir + "/T.VRT", "T.@#@\r\n 1 \r\n 4 \r\n 1 \r\n 2 \r\nR\r\nC\r\n");

@@ -34,6 +34,9 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // A one-row, four-column database T.VRT named by the pointer file in dir, so
 // that the program starts at the main menu.
 void WriteSmallDatabase(const std::string& dir);
+// Terminal output with its escape sequences taken out: the characters sent,
+// in the order they were sent.
+std::string WithoutEscapes(const std::string& output);
 // Names of the files in a directory, sorted.
 std::vector<std::string> ListDirectory(const std::string& path);
 
