@@ -1,5 +1,8 @@
 #include "app/Program.h"
 
+#include <cerrno>
+
+#include "common/FileErrors.h"
 #include "console/Clock.h"
 #include "console/Failure.h"
 #include "console/Keyboard.h"
@@ -7,6 +10,7 @@
 #include "menu/MainMenu.h"
 #include "setup/SetupDatabase.h"
 #include "storage/EditLock.h"
+#include "storage/FileNames.h"
 #include "storage/ParameterFile.h"
 #include "storage/PointerFile.h"
 #include "viewer/TableViewer.h"
@@ -22,17 +26,18 @@ void RunFirstSetup(Console& console, ProgramState& state) {
     state.haveDatabase = 1;
 }
 
-// A parameter file that was refused: which file, what is wrong, then setup.
-void ShowRefusedScreen(Console& console, const ProgramState& state) {
+// A file that was refused (the parameter file, the pointer file): which
+// file, what is wrong, then setup.
+void ShowRefusedScreen(Console& console, const std::string& fileName, const std::string& problem) {
     Screen& screen = console.screen;
     SetColour(screen, 15, 0);
     ClearScreen(screen);
     MoveCursor(screen, 1, 1);
     WriteText(screen, "Cannot use ");
     SetColour(screen, 10);
-    WriteText(screen, state.layout.parameterFileName);
+    WriteText(screen, fileName);
     SetColour(screen, 15);
-    WriteLine(screen, ": " + state.layoutProblem);
+    WriteLine(screen, ": " + problem);
     WriteLine(screen, "Press any key to go to SETUP/CHOOSE DATABASE");
 }
 
@@ -53,10 +58,23 @@ Next MenuAndDispatch(Console& console, ProgramState& state) {
     const DatabaseLayout& layout = state.layout;
     FileResult opened;
     if (!layout.pageFileName.empty()) {
-        opened = OpenPageFile(state.pageFile, layout.pageFileName, layout.rowCount, layout.columnCount);
-        // Another window edits this database: the menu stays, with the
-        // reason below it long enough to be read.
-        if (state.menuChoice == 2 && !LockForEditing(state.pageFile)) {
+        // The viewer only reads: it creates no missing file and never asks
+        // to write.
+        const bool editing = state.menuChoice == 2;
+        opened = OpenPageFile(state.pageFile, layout.pageFileName, layout.rowCount, layout.columnCount,
+                              state.menuChoice == 3 ? PageAccess::View : PageAccess::Edit);
+        // A page file that is a link or no regular file, or that the viewer
+        // cannot read, is not shown: the menu stays, with the reason below
+        // it long enough to be read.
+        const bool refused = opened.error == ELOOP || opened.error == NotRegularFile;
+        const bool unusable = editing ? refused : !opened;
+        if (state.menuChoice != 1 && unusable) {
+            ShowRefusedFile(console, state.pageFile.path, opened.error);
+            WaitSeconds(console, RefusalHoldSeconds);
+            return Next::Menu;
+        }
+        // Another window edits this database: the menu stays, as above.
+        if (editing && !LockForEditing(state.pageFile)) {
             ShowEditedElsewhere(console, "edit", layout.parameterFileName);
             WaitSeconds(console, RefusalHoldSeconds);
             return Next::Menu;
@@ -67,13 +85,13 @@ Next MenuAndDispatch(Console& console, ProgramState& state) {
         if (state.layoutProblem.empty()) {
             ShowNoDataScreen(console, state);
         } else {
-            ShowRefusedScreen(console, state);
+            ShowRefusedScreen(console, state.layout.parameterFileName, state.layoutProblem);
         }
         WaitForKey(console);
         RunFirstSetup(console, state);
         return Next::Load;
     }
-    if (!opened) ShowWriteFailure(console, layout.pageFileName, opened.error);
+    if (state.menuChoice == 2 && !opened) ShowWriteFailure(console, layout.pageFileName, opened.error);
     state.page = ZeroPage(layout.rowCount, layout.columnCount);
     switch (state.menuChoice) {
     case 1:
@@ -93,7 +111,13 @@ Next MenuAndDispatch(Console& console, ProgramState& state) {
 void StartUp(Console& console, ProgramState& state) {
     state.loopsPerMs = CalibrateDelay(console);
     CreatePointerFileIfMissing();
-    if (std::optional<std::string> name = ReadPointerFile()) {
+    // A pointer file that is a link or no regular file is not read; setup
+    // puts a regular one in its place.
+    if (const int refusal = PointerFileRefusal(); refusal != 0) {
+        ShowRefusedScreen(console, PointerFileName, "it is " + FileErrorText(refusal));
+        WaitForKey(console);
+        RunFirstSetup(console, state);
+    } else if (std::optional<std::string> name = ReadPointerFile()) {
         state.haveDatabase = 1;
         state.layout.parameterFileName = *name;
     } else {

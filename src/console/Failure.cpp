@@ -1,7 +1,8 @@
 #include "console/Failure.h"
 
-#include <cstring>
+#include <algorithm>
 
+#include "common/FileErrors.h"
 #include "console/Keyboard.h"
 
 namespace vrt {
@@ -10,8 +11,13 @@ namespace {
 
 // The whole of row 25, so that no older text stays beside it; the cursor and
 // the colours are put back for the screen to go on.
-void ShowFailureLine(Console& console, std::string line) {
+void ShowFailureLine(Console& console, const std::string& fileName, std::string line) {
     Screen& screen = console.screen;
+    const auto row25 = screen.cells.begin() + (ScreenRows - 1) * ScreenColumns;
+    const bool shownStill =
+        !console.failure.fileName.empty() && std::equal(console.failure.shown.begin(), console.failure.shown.end(), row25);
+    if (!shownStill) std::copy(row25, row25 + ScreenColumns, console.failure.under.begin());
+    console.failure.fileName = fileName;
     const int row = screen.cursorRow;
     const int column = screen.cursorColumn;
     const int foreground = screen.foreground;
@@ -20,6 +26,7 @@ void ShowFailureLine(Console& console, std::string line) {
     SetColour(screen, 12, 0);
     MoveCursor(screen, ScreenRows, 1);
     WriteText(screen, line);
+    std::copy(row25, row25 + ScreenColumns, console.failure.shown.begin());
     screen.cursorRow = row;
     screen.cursorColumn = column;
     screen.foreground = foreground;
@@ -38,11 +45,27 @@ std::string LineNaming(const std::string& before, const std::string& name, const
 }  // namespace
 
 void ShowWriteFailure(Console& console, const std::string& fileName, int error) {
-    ShowFailureLine(console, LineNaming("Could not write ", fileName, std::string(": ") + std::strerror(error)));
+    ShowFailureLine(console, fileName, LineNaming("Could not write ", fileName, ": " + FileErrorText(error)));
 }
 
 void ShowEditedElsewhere(Console& console, const std::string& verb, const std::string& databaseName) {
-    ShowFailureLine(console, LineNaming("Cannot " + verb + " ", databaseName, ": it is being edited elsewhere"));
+    ShowFailureLine(console, databaseName, LineNaming("Cannot " + verb + " ", databaseName, ": it is being edited elsewhere"));
+}
+
+void ShowRefusedFile(Console& console, const std::string& fileName, int error) {
+    ShowFailureLine(console, fileName, LineNaming("Cannot use ", fileName, ": " + FileErrorText(error)));
+}
+
+void ClearWriteFailure(Console& console, const std::string& fileName) {
+    if (console.failure.fileName.empty() || console.failure.fileName != fileName) return;
+    console.failure.fileName.clear();
+    Screen& screen = console.screen;
+    const auto row25 = screen.cells.begin() + (ScreenRows - 1) * ScreenColumns;
+    // A screen drawn anew since has nothing of the message to take away.
+    if (!std::equal(console.failure.shown.begin(), console.failure.shown.end(), row25)) return;
+    std::copy(console.failure.under.begin(), console.failure.under.end(),
+              screen.cells.begin() + (ScreenRows - 1) * ScreenColumns);
+    ++screen.version;
 }
 
 }  // namespace vrt

@@ -12,5 +12,11 @@ void ShowWriteFailure(Console& console, const std::string& fileName, int error);
 // Tells the user, in the same way, that what was asked (verb: "edit",
 // "overwrite") is not done to a database because another vrt is editing it.
 void ShowEditedElsewhere(Console& console, const std::string& verb, const std::string& databaseName);
+// Tells the user in the same way that a file is not used, and why (a link,
+// not a regular file).
+void ShowRefusedFile(Console& console, const std::string& fileName, int error);
+// Once fileName has been written, a failure row 25 shows for it goes, and
+// what the message covered is shown again.
+void ClearWriteFailure(Console& console, const std::string& fileName);
 
 }  // namespace vrt

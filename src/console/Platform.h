@@ -3,6 +3,7 @@
 // clock, the tone, the random generator and the presentation of the screen.
 // The terminal driver fills it for real use, the scripted platform for tests.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,9 +32,18 @@ struct Platform {
 };
 
 // What every screen works on: the screen model and the outside world.
+// The failure that row 25 shows: which file could not be written, and the
+// cells that the message covers, given back once the file is written.
+struct FailureLine {
+    std::string fileName;  // "" when row 25 shows none
+    std::array<Cell, ScreenColumns> under{};
+    std::array<Cell, ScreenColumns> shown{};  // the message, to tell whether it is still there
+};
+
 struct Console {
     Screen screen;
     Platform& platform;
+    FailureLine failure = {};
 };
 
 }  // namespace vrt

@@ -97,6 +97,7 @@ void ToggleMark(Console& console, const DatabaseLayout& layout, PageFile& pageFi
     DrawMarkers(console, layout, state);
     // Reported once the screen shows the page as the file holds it.
     if (!written) ShowWriteFailure(console, pageFile.fileName, written.error);
+    if (written) ClearWriteFailure(console, pageFile.fileName);
 }
 
 void EditNameLine(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
@@ -117,6 +118,7 @@ void EditNameLine(Console& console, const DatabaseLayout& layout, PageFile& page
     DrawMarkers(console, layout, state);
     DrawEditorHelp(console.screen);
     if (!written) ShowWriteFailure(console, pageFile.fileName, written.error);
+    if (written) ClearWriteFailure(console, pageFile.fileName);
 }
 
 }  // namespace

@@ -25,10 +25,11 @@ PageRecord BlankPage(const DatabaseLayout& layout) {
     return page;
 }
 
-// A change that did not reach the disk is reported, and the page is shown
-// as the file holds it.
+// A change that did not reach the disk is reported, and the editor takes
+// the count and the page from the file again, which is as it was.
 void ShowFailedChange(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
-                      const EditorState& state, int error) {
+                      EditorState& state, int error) {
+    TakeCountFromFile(pageFile, state);
     ReadRecord(pageFile, state.currentPage, page);
     DrawPageGrid(console.screen, layout, state.shown, page);
     ShowWriteFailure(console, pageFile.fileName, error);
@@ -46,20 +47,24 @@ void RestoreScrolledRows(Screen& screen, const Screen& before) {
 
 }  // namespace
 
+void TakeCountFromFile(const PageFile& pageFile, EditorState& state) {
+    state.pageCount = PageCount(FileLength(pageFile), pageFile.recordLength);
+    // The page shown stays one of the pages counted: after the last page goes
+    // the one before it is shown.
+    state.currentPage = std::clamp(state.currentPage, 1LL, state.pageCount);
+}
+
 void InsertPage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
                 EditorState& state) {
     const long long n = state.currentPage;
-    const long long moving = state.pageCount - n + 1;
-    FileResult result = CopyRecords(pageFile, n, n + 1, moving);
     const PageRecord blank = BlankPage(layout);
-    if (result) result = WriteRecord(pageFile, n, blank);
-    if (result) result = SyncPageFile(pageFile);
-    if (!result) {
+    if (const FileResult result = InsertRecord(pageFile, n, blank); !result) {
         ShowFailedChange(console, layout, pageFile, page, state, result.error);
         return;
     }
+    ClearWriteFailure(console, pageFile.fileName);
     page = blank;
-    state.pageCount += 1;
+    TakeCountFromFile(pageFile, state);
     DrawPageGrid(console.screen, layout, state.shown, page);
     Screen& screen = console.screen;
     SetColour(screen, 15, 1);
@@ -82,25 +87,14 @@ void DeletePage(Console& console, const DatabaseLayout& layout, PageFile& pageFi
     WriteNotice(screen, state.notice);
     if (answer.empty() || (answer[0] != 'y' && answer[0] != 'Y')) return;
 
-    const long long n = state.currentPage;
-    const long long wholeRecords = FileLength(pageFile) / pageFile.recordLength;
-    FileResult result;
-    if (n <= wholeRecords) {
-        // Records n + 1 to the one after the last whole record move down one;
-        // the last of them is read past the end, so the last record becomes
-        // zero bytes (or what a part record at the end held).
-        result = CopyRecords(pageFile, n + 1, n, wholeRecords - n + 1);
-        if (result) result = SyncPageFile(pageFile);
-    }
-    if (!result) {
+    const long long lengthBefore = FileLength(pageFile);
+    if (const FileResult result = DeleteRecord(pageFile, state.currentPage); !result) {
         ShowFailedChange(console, layout, pageFile, page, state, result.error);
         return;
     }
-    state.pageCount -= 1;
-    // The page shown stays one of the pages counted: after the last page goes
-    // the one before it is shown, and a count never falls below one page.
-    if (state.pageCount < 1) state.pageCount = 1;
-    if (state.currentPage > state.pageCount) state.currentPage = state.pageCount;
+    // A page the file does not hold is deleted without a write.
+    if (FileLength(pageFile) != lengthBefore) ClearWriteFailure(console, pageFile.fileName);
+    TakeCountFromFile(pageFile, state);
     ReadRecord(pageFile, state.currentPage, page);
     DrawPageGrid(screen, layout, state.shown, page);
 }

@@ -8,13 +8,16 @@
 
 namespace vrt {
 
-// Moves the current page and those after it one record towards the end,
-// writes a blank page in its place, counts it and shows it.
+// The page count as the file gives it, with the current page kept within it.
+void TakeCountFromFile(const PageFile& pageFile, EditorState& state);
+
+// Puts a blank page in the file before the current one, as one replacement
+// of the file, and shows it; the count is taken from the file.
 void InsertPage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
                 EditorState& state);
-// Asks "Delete y/n"; on an answer starting with y or Y moves the pages after
-// the current one a record towards the front (the last record becomes zero
-// bytes; the file keeps its length) and shows the page now current.
+// Asks "Delete y/n"; on an answer starting with y or Y takes the current page
+// out of the file, which becomes a record shorter, as one replacement of the
+// file, and shows the page now current.
 void DeletePage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
                 EditorState& state);
 

@@ -1,19 +1,13 @@
 #pragma once
 // The editor's claim on its page file, so that two windows never edit one
 // database at once and setup never deletes a page file that is being edited.
-//
-// The claim is an exclusive flock(2) lock on the page file's descriptor. It
-// belongs to the open file description, not to the process: another open of
-// the file, in this process or in another, cannot take it while the first is
-// open, and closing some other descriptor of the file leaves it in place
-// (a POSIX record lock would be dropped then, and would not keep two opens
-// in one process apart). It can be taken on a file opened for reading only,
-// and the system drops it when the descriptor is closed, which happens too
-// when the process ends, however it ends. The viewer takes none.
+// vrt-data takes the same claim while it replaces a page file. The lock is
+// FileLock's; the viewer takes none.
 
 #include <string>
 #include <vector>
 
+#include "storage/FileLock.h"
 #include "storage/PageFile.h"
 
 namespace vrt {
@@ -24,12 +18,12 @@ namespace vrt {
 // file may have been deleted or replaced under its name between the open and
 // the lock (by setup creating its database anew); then the file now at the
 // name is opened, created when missing, and locked instead.
-bool LockForEditing(PageFile& file);
+bool LockForEditing(PageFile& file, LockHolder self = LockHolder::Editor);
 
 // Takes the same lock on a descriptor of the page file, without waiting;
 // false when another open of the file holds it, true where the file system
 // keeps no locks.
-bool LockOpenFile(int fd);
+bool LockOpenFile(int fd, LockHolder self = LockHolder::Editor);
 
 // The locks that setup holds on a page file while it deletes it.
 struct DeletionLocks {

@@ -8,6 +8,8 @@ namespace vrt {
 
 constexpr const char* PointerFileName = "vRT.dbs";
 constexpr const char* PointerFileWriteName = "VRT.dbs";
+// The table viewer's text export.
+constexpr const char* ExportFileName = "VRT.TXT";
 
 // No directory entry has a longer name; a longer one names no file.
 constexpr std::size_t LongestFileName = NAME_MAX;

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "storage/FileCalls.h"
+
 namespace vrt {
 
 namespace {
@@ -14,24 +16,29 @@ namespace {
 constexpr std::string_view TemporaryPrefix = ".vrt-";
 constexpr std::string_view TemporarySuffix = ".tmp";
 
-// Creates a temporary file of a name no other file has; returns its
-// descriptor, or -1 with errno set.
+}  // namespace
+
 int CreateTemporaryFile(std::string& tempName) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempName = std::string(TemporaryPrefix) + std::to_string(getpid()) + "-" + std::to_string(attempt) +
                    std::string(TemporarySuffix);
-        int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        int fd = Calls().open(tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
 }
 
-}  // namespace
+void SyncFolder() {
+    if (int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        Calls().fsync(dir);
+        close(dir);
+    }
+}
 
 FileResult WriteAllAt(int fd, const std::string& bytes, long long offset) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t written = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        ssize_t written = Calls().pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (written < 0 && errno == EINTR) continue;
         if (written < 0) return {errno};
         if (written == 0) return {ENOSPC};
@@ -98,21 +105,16 @@ void AbandonReplacement(ReplacementFile& file) {
 
 FileResult FinishReplacement(ReplacementFile& file) {
     if (file.fd >= 0) {
-        if (file.result && fsync(file.fd) != 0) file.result = {errno};
+        if (file.result && Calls().fsync(file.fd) != 0) file.result = {errno};
         if (close(file.fd) != 0 && file.result) file.result = {errno};
         file.fd = -1;
     }
-    if (file.result && rename(file.tempName.c_str(), file.fileName.c_str()) != 0) file.result = {errno};
+    if (file.result && Calls().rename(file.tempName.c_str(), file.fileName.c_str()) != 0) file.result = {errno};
     if (!file.result) {
-        if (!file.tempName.empty()) unlink(file.tempName.c_str());
+        if (!file.tempName.empty()) Calls().unlink(file.tempName.c_str());
         return file.result;
     }
-    // Makes the rename itself durable; some file systems refuse to sync a
-    // directory, which leaves the rename as safe as they can make it.
-    if (int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
+    SyncFolder();
     return {};
 }
 

@@ -17,6 +17,14 @@ FileResult ReadAllAt(int fd, std::string& bytes, long long offset, std::size_t& 
 // part of one.
 FileResult ReplaceFileAtomically(const std::string& fileName, const std::string& bytes);
 
+// Creates a new file for reading and writing in the current directory, of a
+// name no other file has, that ReplacementWriter knows; returns its
+// descriptor, or -1 with errno set.
+int CreateTemporaryFile(std::string& tempName);
+// Makes the renames done in the current directory durable; some file systems
+// refuse to sync a directory, which leaves them as safe as those can make them.
+void SyncFolder();
+
 // A replacement written in parts, for files too large to hold in memory: the
 // parts go to a temporary file in the current directory, which takes the
 // place of fileName only once it is complete and on disk.

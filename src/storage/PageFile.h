@@ -1,42 +1,65 @@
 #pragma once
 #include <string>
 
+#include "storage/FileLock.h"
 #include "storage/FileResult.h"
 #include "storage/PageRecord.h"
 
 namespace vrt {
 
+// How a page file is opened: the editor's way creates it when missing and
+// writes; the viewer's only reads, and a missing file is one without pages.
+enum class PageAccess { Edit, View };
+
 // The page file open for record access. Records are numbered from 1; record
 // n starts at byte (n - 1) * recordLength.
 struct PageFile {
     int fd = -1;
-    std::string fileName;
+    std::string fileName;  // as the parameter file names it
+    std::string path;      // the spelling opened
     long long recordLength = 0;
     int rowCount = 0;
     int columnCount = 0;
+    PageAccess access = PageAccess::Edit;
     int writeError = 0;  // why the file is open for reading only, if it is
+    LockHolder lockHolder = LockHolder::Nobody;  // the lock this open holds
 };
 
-// Opens the file (found without regard to letter case), creating it empty
-// when missing. A file that cannot be opened for writing is opened for
-// reading only, so its pages can still be shown: the result then says why,
-// and so does every write.
-FileResult OpenPageFile(PageFile& file, const std::string& name, int rowCount, int columnCount);
+// Opens the file (found without regard to letter case), never through a
+// link and only as a regular file. For editing it is created as a new file
+// when missing; one that cannot be opened for writing is opened for reading
+// only, so its pages can still be shown: the result then says why, and so
+// does every write. A link or anything but a regular file is not opened:
+// the result is ELOOP or NotRegularFile.
+FileResult OpenPageFile(PageFile& file, const std::string& name, int rowCount, int columnCount,
+                        PageAccess access = PageAccess::Edit);
 void ClosePageFile(PageFile& file);
 bool IsOpen(const PageFile& file);
+// Whether the name now leads to another file than the one open (replaced by
+// a rename, deleted, or made where there was none).
+bool PageFileReplaced(const PageFile& file);
 // Reads record n into page; bytes the file does not hold read as 0. Returns
 // whether a whole record was read.
 bool ReadRecord(PageFile& file, long long n, PageRecord& page);
 // Writes page as record n, lengthening the file when needed. SyncPageFile
 // then puts what was written on disk, once for all the writes of one change.
 FileResult WriteRecord(PageFile& file, long long n, const PageRecord& page);
-// Copies count records from record from on to record to on, as copying them
-// one by one in an order that reads each before it is overwritten would:
-// bytes the file does not hold read as 0, and the file is lengthened when
-// the copies end beyond it. The space is reserved first, so that a full disk
-// refuses the copy before any record has changed.
-FileResult CopyRecords(PageFile& file, long long from, long long to, long long count);
 FileResult SyncPageFile(PageFile& file);
+// Insert and Delete: a new page file is written beside the old one, holding
+// the old records with page n taken out or page put in before it, brought to
+// disk and renamed over the old one, so that whatever fails and whenever the
+// program ends the file is the old one or the whole new one. The lock goes to
+// the new file before the rename, so a second program never finds the name
+// unlocked. On success file is the new file; on failure it is the old one,
+// unchanged.
+//
+// InsertRecord makes PageCount + 1 whole records: those before n, page, then
+// the rest, each as ReadRecord gives it (so a page never written is zeros).
+FileResult InsertRecord(PageFile& file, long long n, const PageRecord& page);
+// DeleteRecord shortens the file by record n. A record n that the file does
+// not hold whole (a part record at its end, or none) is cut off with what
+// follows; with nothing of it in the file, nothing changes.
+FileResult DeleteRecord(PageFile& file, long long n);
 long long FileLength(const PageFile& file);
 // The file length divided by the record length, rounded half to even, and 1
 // when that gives 0.

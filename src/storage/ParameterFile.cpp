@@ -1,43 +1,103 @@
 #include "storage/ParameterFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <iterator>
+#include <vector>
 
+#include "common/FileErrors.h"
 #include "common/Numbers.h"
 #include "common/ScreenSize.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
+#include "storage/RegularFiles.h"
 
 namespace vrt {
 
 namespace {
 
-// Reads the next line without its line end (CR LF, or LF alone); false, with
-// line untouched, when there is none.
-bool ReadLine(std::istream& in, std::string& line) {
-    std::string text;
-    if (!std::getline(in, text)) return false;
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    line = std::move(text);
-    return true;
+// No parameter file the setup screen writes comes near this; a larger one is
+// read only this far.
+constexpr long long LargestRead = 16 << 20;
+
+// The file's lines without their line ends (CR LF, or LF alone); a last line
+// without an end counts as a line.
+std::vector<std::string> SplitLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
 }
 
-// An integer with blanks around it; value is untouched when text is not one.
-void ReadInteger(const std::string& text, int& value) {
+// The whole file, read without following a link or waiting on a pipe; false
+// with error set when it cannot be read.
+bool ReadWholeFile(const std::string& name, std::string& bytes, int& error) {
+    const int fd = OpenRegularFile(name, O_RDONLY, error);
+    if (fd < 0) return false;
+    bytes.clear();
+    std::string part(1 << 16, '\0');
+    for (long long offset = 0; offset < LargestRead;) {
+        std::size_t got = 0;
+        if (FileResult read = ReadAllAt(fd, part, offset, got); !read) {
+            error = read.error;
+            break;
+        }
+        bytes.append(part, 0, got);
+        if (got < part.size()) break;
+        offset += static_cast<long long>(got);
+    }
+    close(fd);
+    return error == 0;
+}
+
+// An integer with blanks around it; false when text is not one.
+bool ReadInteger(const std::string& text, int& value) {
     std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return;
+    if (first == std::string::npos) return false;
     std::size_t last = text.find_last_not_of(" \t") + 1;
-    if (text[first] == '+' && ++first < last && text[first] == '-') return;
+    if (text[first] == '+' && ++first < last && text[first] == '-') return false;
     int number = 0;
     auto [end, error] = std::from_chars(text.data() + first, text.data() + last, number);
-    if (error == std::errc() && end == text.data() + last) value = number;
+    if (error != std::errc() || end != text.data() + last) return false;
+    value = number;
+    return true;
 }
 
 // A count from the file as a list size, so that a garbage count cannot ask
 // for a huge list.
 std::size_t ListSize(int count, int largest) { return static_cast<std::size_t>(std::clamp(count, 0, largest)); }
+
+bool HasControlBytes(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return (c > 0 && c < 32) || c == 127; });
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && UpperCase(text.substr(text.size() - end.size())) == end;
+}
+
+// What keeps the page file name from being used, or "". The page file is
+// written on every change, so it must be none of the database's other files.
+std::string PageFileNameProblem(const DatabaseLayout& layout) {
+    const std::string name = UpperCase(layout.pageFileName);
+    if (!IsPlainFileName(layout.pageFileName)) return "its page file name is not a plain file name";
+    if (HasControlBytes(layout.pageFileName)) return "its page file name holds control characters";
+    if (name == UpperCase(layout.parameterFileName)) return "it names itself as its page file";
+    if (name == UpperCase(PointerFileName)) return "its page file name is that of the pointer file";
+    if (EndsWith(name, ".VRT")) return "its page file name ends in .VRT, as parameter files do";
+    if (name == UpperCase(ExportFileName)) return "its page file name is that of the text export";
+    return "";
+}
 
 // What keeps the layout from being shown, or "" when nothing does. Each
 // reason follows "Cannot use NAME.VRT: " on one screen line.
@@ -55,7 +115,35 @@ std::string LayoutProblem(const DatabaseLayout& layout) {
     if (static_cast<long long>(layout.rowTitleWidth) + layout.columnWidth > ScreenColumns) {
         return "its row titles and columns are wider than the screen";
     }
-    if (!IsPlainFileName(layout.pageFileName)) return "its page file name is not a plain file name";
+    return PageFileNameProblem(layout);
+}
+
+constexpr const char* NumberNames[] = {"row count", "row title width", "column count", "column width"};
+
+// Takes the numbers and titles from the lines; what is missing or not a
+// number is the problem, since sizes left from another database would read
+// its pages at the wrong places.
+std::string ReadLayout(const std::vector<std::string>& lines, DatabaseLayout& layout) {
+    int* numbers[] = {&layout.rowCount, &layout.rowTitleWidth, &layout.columnCount, &layout.columnWidth};
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+        const std::string where = std::string(NumberNames[i]) + " (line " + std::to_string(i + 2) + ")";
+        if (i + 1 >= lines.size()) return "its " + where + " is missing";
+        if (!ReadInteger(lines[i + 1], *numbers[i])) return "its " + where + " is not a number";
+    }
+    layout.rowTitles.assign(ListSize(layout.rowCount, MaxRows), "");
+    layout.columnTitles.assign(ListSize(layout.columnCount, MaxColumns), "");
+    if (std::string problem = LayoutProblem(layout); !problem.empty()) return problem;
+    std::size_t line = 5;
+    for (auto* titles : {&layout.rowTitles, &layout.columnTitles}) {
+        const char* what = titles == &layout.rowTitles ? "row" : "column";
+        for (std::size_t i = 0; i < titles->size(); ++i, ++line) {
+            if (line >= lines.size()) {
+                return "its " + std::string(what) + " title " + std::to_string(i + 1) + " (line " +
+                       std::to_string(line + 1) + ") is missing";
+            }
+            (*titles)[i] = lines[line];
+        }
+    }
     return "";
 }
 
@@ -69,25 +157,27 @@ void AppendTitles(std::string& bytes, const std::vector<std::string>& titles, in
 }  // namespace
 
 std::string LoadParameterFile(DatabaseLayout& layout) {
-    std::ifstream in;
-    if (IsPlainFileName(layout.parameterFileName)) {
-        in.open(ResolveFileName(layout.parameterFileName), std::ios::binary);
+    std::string bytes;
+    int error = 0;
+    const bool read = IsPlainFileName(layout.parameterFileName) &&
+                      ReadWholeFile(ResolveFileName(layout.parameterFileName), bytes, error);
+    // A link or a special file is refused; a file that cannot be read
+    // changes nothing but the title lists, and the program shows no data.
+    if (error == ELOOP || error == NotRegularFile) {
+        layout.pageFileName.clear();
+        return "it is " + FileErrorText(error);
     }
-    // Every read below is skipped when the file is not open, and a missing
-    // line leaves its item as it was.
-    ReadLine(in, layout.pageFileName);
-    for (int* number : {&layout.rowCount, &layout.rowTitleWidth, &layout.columnCount, &layout.columnWidth}) {
-        std::string line;
-        if (ReadLine(in, line)) ReadInteger(line, *number);
+    if (!read) {
+        layout.rowTitles.assign(ListSize(layout.rowCount, MaxRows), "");
+        layout.columnTitles.assign(ListSize(layout.columnCount, MaxColumns), "");
+        return "";
     }
-    layout.rowTitles.assign(ListSize(layout.rowCount, MaxRows), "");
-    layout.columnTitles.assign(ListSize(layout.columnCount, MaxColumns), "");
-    for (std::string& title : layout.rowTitles) ReadLine(in, title);
-    for (std::string& title : layout.columnTitles) ReadLine(in, title);
+    const std::vector<std::string> lines = SplitLines(bytes);
+    layout.pageFileName = lines.empty() ? "" : lines[0];
     // Without a page file name nothing is used as a path; the no-data
     // screen tells the user.
-    if (!in.is_open() || layout.pageFileName.empty()) return "";
-    std::string problem = LayoutProblem(layout);
+    if (layout.pageFileName.empty()) return "";
+    std::string problem = ReadLayout(lines, layout);
     if (!problem.empty()) layout.pageFileName.clear();
     return problem;
 }

@@ -6,7 +6,9 @@
 #include <cerrno>
 
 #include "storage/FileNames.h"
+#include "storage/FileCalls.h"
 #include "storage/FileWrites.h"
+#include "storage/RegularFiles.h"
 
 namespace vrt {
 
@@ -16,7 +18,8 @@ namespace {
 // are when there is none (at most a little over the longest file name); none
 // when the file cannot be read.
 std::optional<std::string> ReadUpToLineEnd(const std::string& fileName) {
-    int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = 0;
+    const int fd = OpenRegularFile(fileName, O_RDONLY, error);
     if (fd < 0) return std::nullopt;
     std::string bytes;
     char buffer[512];
@@ -37,7 +40,7 @@ std::optional<std::string> ReadUpToLineEnd(const std::string& fileName) {
 
 FileResult CreatePointerFileIfMissing() {
     if (FindFileIgnoringCase(PointerFileName)) return {};
-    int fd = open(PointerFileName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = Calls().open(PointerFileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return {errno == EEXIST ? 0 : errno};
     close(fd);
     return {};
@@ -53,6 +56,11 @@ std::optional<std::string> ReadPointerFile() {
     if (line.empty()) return line;
     if (!IsPlainFileName(line)) return std::nullopt;
     return line;
+}
+
+int PointerFileRefusal() {
+    const std::optional<std::string> fileName = FindFileIgnoringCase(PointerFileName);
+    return fileName ? NotRegularReason(*fileName) : 0;
 }
 
 FileResult WritePointerFile(const std::string& name) {

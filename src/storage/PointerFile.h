@@ -13,6 +13,9 @@ FileResult CreatePointerFileIfMissing();
 // anything but a plain file name (such a file counts as empty). An empty
 // first line reads as "".
 std::optional<std::string> ReadPointerFile();
+// Why the pointer file may not be read (ELOOP for a link, NotRegularFile),
+// or 0.
+int PointerFileRefusal();
 // Replaces the pointer file atomically with one line: name, CR LF.
 FileResult WritePointerFile(const std::string& name);
 

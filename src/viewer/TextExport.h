@@ -4,12 +4,11 @@
 
 #include "console/Platform.h"
 #include "storage/DatabaseLayout.h"
+#include "storage/FileNames.h"
 #include "storage/PageFile.h"
 #include "storage/PageRecord.h"
 
 namespace vrt {
-
-constexpr const char* ExportFileName = "VRT.TXT";
 
 // Shows " Saving... " at row 23, column 65, writes pages 1 to pageCount to
 // VRT.TXT in the current directory, reads currentPage back into page, holds

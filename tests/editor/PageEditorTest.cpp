@@ -6,6 +6,7 @@
 #include <string>
 
 #include "EditorRun.h"
+#include "support/FaultInjection.h"
 #include "editor/GridDrawing.h"
 
 namespace vrt {
@@ -213,7 +214,7 @@ TEST(PageEditor, HAndF1OpenTheInformationWindowAndTheScreenComesBack) {
 
 TEST(PageEditor, AFailedWriteIsShownAndTheScreenShowsWhatTheFileHolds) {
     EditorRun run(SmallLayout());
-    ASSERT_EQ(symlink("/dev/full", "T.@#@"), 0);
+    const InjectedFault fault(FileCall::Pwrite, 1, ENOSPC);
     run.Keys({KeyEnter});
     int markAtBuzz = -1;
     auto buzz = run.platform.buzz;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "EditorRun.h"
+#include "support/FaultInjection.h"
 
 namespace vrt {
 namespace {
@@ -54,21 +55,22 @@ TEST(PageInsertDelete, InsertMovesTheCurrentAndLaterPagesOneRecordOn) {
     });
 }
 
-TEST(PageInsertDelete, DeleteMovesLaterPagesBackAndZeroesTheLastRecord) {
+TEST(PageInsertDelete, DeleteTakesThePageOutOfTheFile) {
     RunCases({
         {"page 2 of 4", Page('A') + Page('B') + Page('C') + Page('D'), {PageDown, KeyDelete, "y", KeyEnter},
-         Page('A') + Page('C') + Page('D') + Zero, "Record 2 of 3   page 1  ", "CCCCC"},
+         Page('A') + Page('C') + Page('D'), "Record 2 of 3   page 1  ", "CCCCC"},
         {"the last page shows the one before", Page('A') + Page('B') + Page('C'),
-         {PageDown, PageDown, KeyDelete, "y", KeyEnter}, Page('A') + Page('B') + Zero, "Record 2 of 2   page 1  ",
+         {PageDown, PageDown, KeyDelete, "y", KeyEnter}, Page('A') + Page('B'), "Record 2 of 2   page 1  ",
          "BBBBB"},
-        {"the only page", Page('A'), {KeyDelete, "y", KeyEnter}, Zero, "Record 1 of 1   page 1  ", "     "},
+        {"the only page", Page('A'), {KeyDelete, "y", KeyEnter}, "", "Record 1 of 1   page 1  ", "     "},
         {"a page never written", "", {KeyDelete, "y", KeyEnter}, "", "Record 1 of 1   page 1  ", "     "},
-        {"then insert reuses the zero record", Page('A') + Page('B') + Page('C') + Page('D'),
+        {"a zero record at the end is a page like any other", Page('A') + Zero,
+         {PageDown, KeyDelete, "y", KeyEnter}, Page('A'), "Record 1 of 1   page 1  ", "AAAAA"},
+        {"then insert", Page('A') + Page('B') + Page('C') + Page('D'),
          {PageDown, KeyDelete, "y", KeyEnter, KeyInsert}, Page('A') + Blank + Page('C') + Page('D'),
          "Record 2 of 4   page 1  ", "     "},
-        {"a part record at the end moves down padded", Page('A') + Page('B') + "xyz",
-         {KeyDelete, "y", KeyEnter}, Page('B') + "xyz" + std::string(RecordBytes - 3, '\0') + "xyz",
-         "Record 1 of 1   page 1  ", "BBBBB"},
+        {"a part record at the end stays as it was", Page('A') + Page('B') + "xyz", {KeyDelete, "y", KeyEnter},
+         Page('B') + "xyz", "Record 1 of 1   page 1  ", "BBBBB"},
     });
 }
 
@@ -91,7 +93,7 @@ TEST(PageInsertDelete, OnlyAnAnswerStartingWithYDeletes) {
         if (a.answer.find(',') != std::string::npos) run.Keys({"n", KeyEnter});
         run.Keys({KeyEsc});
         ASSERT_TRUE(run.Runs()) << a.answer;
-        EXPECT_EQ(ReadFile("T.@#@"), a.deletes ? Page('B') + Zero : pages) << "[" << a.answer << "]";
+        EXPECT_EQ(ReadFile("T.@#@"), a.deletes ? Page('B') : pages) << "[" << a.answer << "]";
         EXPECT_EQ(run.Row(24).substr(27, 40), std::string(16, ' ') + run.Row(24).substr(43, 24))
             << "the question is gone: [" << a.answer << "]";
         EXPECT_EQ(run.Row(24).substr(43), " vrt - grids of people, page by page ") << a.answer;
@@ -121,11 +123,13 @@ TEST(PageInsertDelete, AnAnswerAskedAgainLeavesTheGridWhereItWas) {
 
 TEST(PageInsertDelete, AFailedInsertChangesNothingAndSaysSo) {
     EditorRun run(MakeLayout(1, 6, 2, 4));
-    ASSERT_EQ(symlink("/dev/full", "T.@#@"), 0);
+    WriteFile("T.@#@", Page('A'));
+    const InjectedFault fault(FileCall::Fallocate, 1, ENOSPC);
     run.Keys({KeyInsert});
     EXPECT_FALSE(run.Runs());
-    EXPECT_EQ(run.Row(25).substr(0, 23), "Could not write T.@#@: ");
+    EXPECT_EQ(run.Row(25).substr(0, 49), "Could not write T.@#@: No space left on device   ");
     EXPECT_EQ(Indicator(run), "Record 1 of 1   page 1  ") << "no page was added";
+    EXPECT_EQ(ReadFile("T.@#@"), Page('A'));
 }
 
 }  // namespace

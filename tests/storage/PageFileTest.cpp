@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "support/FaultInjection.h"
 #include "TempDirectory.h"
+#include "common/FileErrors.h"
 
 namespace vrt {
 namespace {
@@ -128,9 +130,10 @@ TEST_F(PageFileTest, APageOfAnotherShapeIsNotWritten) {
 }
 
 TEST_F(PageFileTest, AFullDiskIsReported) {
-    ASSERT_EQ(symlink("/dev/full", "FULL.@#@"), 0);
     ASSERT_TRUE(OpenPageFile(file, "FULL.@#@", 3, 10));
+    const InjectedFault fault(FileCall::Pwrite, 1, ENOSPC);
     EXPECT_EQ(WriteRecord(file, 1, SamplePage('x')).error, ENOSPC);
+    EXPECT_EQ(FileLength(file), 0);
 }
 
 TEST_F(PageFileTest, ANameThatIsNotAFileHereIsNotOpened) {
@@ -139,7 +142,7 @@ TEST_F(PageFileTest, ANameThatIsNotAFileHereIsNotOpened) {
         std::string name;
         int error;
     };
-    for (const Case& c : {Case{"sub", EISDIR}, Case{"sub/FARM.@#@", EINVAL}, Case{"../FARM.@#@", EINVAL}}) {
+    for (const Case& c : {Case{"sub", NotRegularFile}, Case{"sub/FARM.@#@", EINVAL}, Case{"../FARM.@#@", EINVAL}}) {
         EXPECT_EQ(OpenPageFile(file, c.name, 3, 10).error, c.error) << c.name;
         EXPECT_FALSE(IsOpen(file)) << c.name;
         EXPECT_EQ(file.fileName, c.name);
@@ -166,31 +169,116 @@ TEST_F(PageFileTest, AReadOnlyFileShowsItsPagesAndRefusesWrites) {
     if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
-TEST_F(PageFileTest, CopyingRecordsAcrossManyChunksMatchesCopyingThemOneByOne) {
-    // 17 x 100 records, 3000 of them: several megabytes, so the copy runs in
-    // chunks whose source and target overlap.
+// Record-sized pieces of bytes, zeros where they end first, as the editor
+// reads the pages.
+std::string Records(const std::string& bytes, long long first, long long count, long long length) {
+    std::string records = bytes.substr(std::min(bytes.size(), static_cast<std::size_t>((first - 1) * length)),
+                                       static_cast<std::size_t>(count * length));
+    records.resize(static_cast<std::size_t>(count * length), '\0');
+    return records;
+}
+
+TEST_F(PageFileTest, InsertAndDeleteMakeTheWholeNewFileInOnePiece) {
+    // 17 x 100 records, 3000 of them and a part record: several megabytes,
+    // so the copy runs in many chunks.
     const long long length = RecordLength(17, 100);
     std::string bytes(static_cast<std::size_t>(3000 * length + 100), '\0');
     unsigned state = 12345;
     for (char& c : bytes) c = static_cast<char>((state = state * 1103515245 + 12345) >> 24);
+    PageRecord blank = ZeroPage(17, 100);
+    for (std::string& cells : blank.rowCells) cells.assign(cells.size(), ' ');
+    blank.name = FitField("New", NameWidth);
+    blank.department = FitField("", DepartmentWidth);
+    const std::string inserted = EncodeRecord(blank);
     const struct {
-        long long from, to, count;
-    } cases[] = {{1, 2, 3000}, {2, 1, 3000}, {10, 1500, 1000}, {1500, 10, 1000}, {2999, 3000, 2}};
+        bool insert;
+        long long n;
+        std::string expected;
+    } cases[] = {
+        {true, 1, inserted + Records(bytes, 1, 3000, length)},
+        {true, 1500, Records(bytes, 1, 1499, length) + inserted + Records(bytes, 1500, 1501, length)},
+        {true, 3000, Records(bytes, 1, 2999, length) + inserted + Records(bytes, 3000, 1, length)},
+        {true, 3001, Records(bytes, 1, 3000, length) + inserted},  // after the last page
+        {false, 1, bytes.substr(static_cast<std::size_t>(length))},
+        {false, 1500, bytes.substr(0, static_cast<std::size_t>(1499 * length)) +
+                          bytes.substr(static_cast<std::size_t>(1500 * length))},
+        {false, 3000, bytes.substr(0, static_cast<std::size_t>(2999 * length)) + bytes.substr(bytes.size() - 100)},
+        {false, 3001, bytes.substr(0, static_cast<std::size_t>(3000 * length))},  // the part record goes
+        {false, 3002, bytes},  // nothing of it in the file
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE((c.insert ? "insert at " : "delete ") + std::to_string(c.n));
         WriteBytes("BIG.@#@", bytes);
+        ASSERT_EQ(chmod("BIG.@#@", 0640), 0);
         ASSERT_TRUE(OpenPageFile(file, "BIG.@#@", 17, 100));
-        ASSERT_TRUE(CopyRecords(file, c.from, c.to, c.count));
-        ASSERT_TRUE(SyncPageFile(file));
+        ASSERT_TRUE(c.insert ? InsertRecord(file, c.n, blank) : DeleteRecord(file, c.n));
+        EXPECT_EQ(FileLength(file), static_cast<long long>(c.expected.size())) << "the open file is the new one";
         ClosePageFile(file);
-        std::string expected = bytes;
-        const std::size_t end = static_cast<std::size_t>((c.to - 1 + c.count) * length);
-        if (expected.size() < end) expected.resize(end, '\0');
-        std::string source = bytes;
-        source.resize(std::max(source.size(), static_cast<std::size_t>((c.from - 1 + c.count) * length)), '\0');
-        expected.replace(static_cast<std::size_t>((c.to - 1) * length), static_cast<std::size_t>(c.count * length),
-                         source, static_cast<std::size_t>((c.from - 1) * length), static_cast<std::size_t>(c.count * length));
-        EXPECT_TRUE(ReadBytes("BIG.@#@") == expected) << c.from << " to " << c.to << ", " << c.count << " records";
+        EXPECT_TRUE(ReadBytes("BIG.@#@") == c.expected);
+        struct stat status {};
+        ASSERT_EQ(stat("BIG.@#@", &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640u) << "the permissions stay";
+        EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"BIG.@#@"}) << "no temporary file stays";
     }
+}
+
+TEST_F(PageFileTest, InsertCountsAPageNeverWrittenAndDeleteShortensToNothing) {
+    ASSERT_TRUE(OpenPageFile(file, "FARM.@#@", 3, 10));
+    ASSERT_TRUE(InsertRecord(file, 1, SamplePage('x')));
+    EXPECT_EQ(ReadBytes("FARM.@#@"), EncodeRecord(SamplePage('x')) + std::string(85, '\0'))
+        << "the empty file's one page stays, behind the new one";
+    ASSERT_TRUE(DeleteRecord(file, 1));
+    ASSERT_TRUE(DeleteRecord(file, 1));
+    EXPECT_EQ(FileLength(file), 0);
+    EXPECT_EQ(PageCount(FileLength(file), 85), 1);
+    EXPECT_EQ(InsertRecord(file, 3, SamplePage('x')).error, EINVAL) << "no page 2 to insert before";
+}
+
+TEST_F(PageFileTest, TheLockGoesWithTheNewFile) {
+    ASSERT_TRUE(OpenPageFile(file, "FARM.@#@", 3, 10));
+    file.lockHolder = LockHolder::Editor;
+    ASSERT_EQ(TryLock(file.fd, LockHolder::Editor), LockState::Taken);
+    ASSERT_TRUE(InsertRecord(file, 1, SamplePage('x')));
+    const int other = open("FARM.@#@", O_RDONLY);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(TryLock(other, LockHolder::DataCommand), LockState::HeldElsewhere);
+    EXPECT_EQ(HeldBy(other), LockHolder::Editor);
+    close(other);
+}
+
+TEST_F(PageFileTest, LinksAndSpecialFilesAreNotOpened) {
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    WriteBytes("sub/OUT.@#@", "outside");
+    ASSERT_EQ(symlink("sub/OUT.@#@", "LINK.@#@"), 0);
+    ASSERT_EQ(symlink("sub/NONE.@#@", "DANGLING.@#@"), 0);
+    ASSERT_EQ(mkfifo("PIPE.@#@", 0644), 0);
+    const struct {
+        const char* name;
+        int error;
+    } cases[] = {{"LINK.@#@", ELOOP}, {"DANGLING.@#@", ELOOP}, {"PIPE.@#@", NotRegularFile}, {"sub", NotRegularFile}};
+    for (const auto& c : cases) {
+        for (PageAccess access : {PageAccess::Edit, PageAccess::View}) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(OpenPageFile(file, c.name, 3, 10, access).error, c.error);
+            EXPECT_FALSE(IsOpen(file));
+        }
+    }
+    EXPECT_EQ(ReadBytes("sub/OUT.@#@"), "outside");
+    EXPECT_FALSE(std::filesystem::exists("sub/NONE.@#@")) << "a dangling link's target is not made";
+}
+
+TEST_F(PageFileTest, TheViewerCreatesNothingAndNoticesAReplacedFile) {
+    EXPECT_TRUE(OpenPageFile(file, "FARM.@#@", 3, 10, PageAccess::View));
+    EXPECT_FALSE(IsOpen(file));
+    EXPECT_TRUE(DirectoryNames().empty());
+    EXPECT_FALSE(PageFileReplaced(file));
+    WriteBytes("FARM.@#@", EncodeRecord(SamplePage('x')));
+    EXPECT_TRUE(PageFileReplaced(file)) << "made where there was none";
+    ASSERT_TRUE(OpenPageFile(file, "FARM.@#@", 3, 10, PageAccess::View));
+    EXPECT_FALSE(PageFileReplaced(file));
+    WriteBytes("NEW", "new");
+    ASSERT_EQ(rename("NEW", "FARM.@#@"), 0);
+    EXPECT_TRUE(PageFileReplaced(file)) << "renamed over";
 }
 
 TEST_F(PageFileTest, ReopeningClosesTheFileOpenBefore) {

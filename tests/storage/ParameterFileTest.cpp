@@ -81,36 +81,69 @@ TEST_F(ParameterFileTest, KeepsTitleBytesOtherThanTheLineEnd) {
     EXPECT_EQ(layout.columnTitles, std::vector<std::string>{" "});
 }
 
-TEST_F(ParameterFileTest, MissingLinesLeaveTheirItemsAsTheyWere) {
-    DatabaseLayout layout = WorkedExample();
-    layout.rowTitleWidth = 9;
-    EXPECT_EQ(Load("OTHER.@#@\r\n 3 \r\n", layout), "");
-    EXPECT_EQ(layout.pageFileName, "OTHER.@#@");
-    EXPECT_EQ(layout.rowCount, 3);
-    EXPECT_EQ(layout.rowTitleWidth, 9);
-    EXPECT_EQ(layout.columnCount, 3);
-    EXPECT_EQ(layout.columnWidth, 8);
-    // The lists are made anew with the counts, so old titles do not linger.
-    EXPECT_EQ(layout.rowTitles, std::vector<std::string>(3));
-    EXPECT_EQ(layout.columnTitles, std::vector<std::string>(3));
-
-    EXPECT_EQ(Load("OTHER.@#@\r\n 2 \r\n 10 \r\n 2 \r\n 5 \r\nOnly\r\n", layout), "");
-    EXPECT_EQ(layout.rowTitles, (std::vector<std::string>{"Only", ""}));
-    EXPECT_EQ(layout.columnTitles, std::vector<std::string>(2));
-}
-
-TEST_F(ParameterFileTest, ALineThatIsNotANumberKeepsThePreviousValue) {
-    DatabaseLayout layout = WorkedExample();
-    EXPECT_EQ(Load("NAME.@#@\r\n 2 \r\n12abc\r\n 5 x\r\n\r\nA\r\nB\r\nx\r\ny\r\nz\r\n", layout), "");
-    ExpectSameLayout(layout, WorkedExample());
+TEST_F(ParameterFileTest, AMissingLineOrANumberThatIsNoneIsRefusedWhateverWasLoadedBefore) {
+    // Sizes left from the database loaded before would read this one's pages
+    // at the wrong places.
+    const struct {
+        std::string content;
+        std::string reason;
+    } cases[] = {
+        {"OTHER.@#@\r\n", "its row count (line 2) is missing"},
+        {"OTHER.@#@\r\n 3 \r\n", "its row title width (line 3) is missing"},
+        {"OTHER.@#@\r\n 2 \r\n 10 \r\n 2 \r\n", "its column width (line 5) is missing"},
+        {"OTHER.@#@\r\n 2 \r\n 10 \r\n 2 \r\n 5 \r\nOnly\r\n", "its row title 2 (line 7) is missing"},
+        {"OTHER.@#@\r\n 2 \r\n 10 \r\n 2 \r\n 5 \r\nA\r\nB\r\nx", "its column title 2 (line 9) is missing"},
+        {"NAME.@#@\r\n 2 \r\n12abc\r\n 3 \r\n 8 \r\nA\r\nB\r\nx\r\ny\r\nz\r\n", "its row title width (line 3) is not a number"},
+        {"NAME.@#@\r\n 2 \r\n 13 \r\n 3 \r\n\r\nA\r\nB\r\nx\r\ny\r\nz\r\n", "its column width (line 5) is not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        DatabaseLayout layout = WorkedExample();
+        EXPECT_EQ(Load(c.content, layout), c.reason);
+        EXPECT_EQ(layout.pageFileName, "");
+        EXPECT_LE(("Cannot use ABCDEFGH.VRT: " + c.reason).size(), 80u);
+    }
 }
 
 TEST_F(ParameterFileTest, AnEmptyFirstLineLeavesNoPageFileToUse) {
     DatabaseLayout layout;
     EXPECT_EQ(Load("\r\n 99 \r\n", layout), "");
     EXPECT_EQ(layout.pageFileName, "");
-    EXPECT_EQ(layout.rowCount, 99);
-    EXPECT_EQ(layout.rowTitles.size(), static_cast<std::size_t>(MaxRows));
+    EXPECT_EQ(Load("", layout), "");
+    EXPECT_EQ(layout.pageFileName, "");
+}
+
+TEST_F(ParameterFileTest, APageFileNameThatIsAnotherOfTheDatabasesFilesIsRefused) {
+    const std::string rest = "\r\n 1 \r\n 5 \r\n 1 \r\n 5 \r\nr\r\nc\r\n";
+    const struct {
+        std::string pageFileName;
+        std::string mentioned;
+    } cases[] = {
+        {"NAME.VRT", "itself"},       {"name.vrt", "itself"},   {"vRT.dbs", "pointer file"}, {"VRT.DBS", "pointer file"},
+        {"OTHER.VRT", ".VRT"},        {"vrt.txt", "text export"}, {"A\x1b[2JB", "control"},   {"A\x7f", "control"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pageFileName);
+        DatabaseLayout layout;
+        const std::string reason = Load(c.pageFileName + rest, layout);
+        EXPECT_NE(reason.find(c.mentioned), std::string::npos) << reason;
+        EXPECT_EQ(layout.pageFileName, "");
+    }
+    DatabaseLayout layout;
+    EXPECT_EQ(Load("NAME.@#@" + rest, layout), "");
+    EXPECT_EQ(Load("NAME.VRT.@#@" + rest, layout), "") << "a name holding .VRT elsewhere is plain";
+}
+
+TEST_F(ParameterFileTest, ALinkOrAPipeIsRefused) {
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    WriteBytes("sub/OUT.VRT", EncodeParameterFile(WorkedExample()));
+    ASSERT_EQ(symlink("sub/OUT.VRT", "NAME.VRT"), 0);
+    ASSERT_EQ(mkfifo("PIPE.VRT", 0644), 0);
+    DatabaseLayout layout = WorkedExample();
+    EXPECT_EQ(LoadParameterFile(layout), "it is a symbolic link");
+    EXPECT_EQ(layout.pageFileName, "");
+    layout.parameterFileName = "PIPE.VRT";
+    EXPECT_EQ(LoadParameterFile(layout), "it is not a regular file") << "and the read did not wait for a writer";
 }
 
 TEST_F(ParameterFileTest, RefusesLayoutsThatCannotBeShown) {
@@ -135,11 +168,10 @@ TEST_F(ParameterFileTest, RefusesLayoutsThatCannotBeShown) {
         {" 2 \r\n 13 \r\n 3 \r\n 8 \r\n", "sub/NAME.@#@", "page file"},
         {" 2 \r\n 13 \r\n 3 \r\n 8 \r\n", "..", "page file"},
         {" 2 \r\n 13 \r\n 3 \r\n 8 \r\n", "A\0B"s, "page file"},
-        {"rows\r\n 13 \r\n 3 \r\n 8 \r\n", "NAME.@#@", "0"},  // rowCount stays 0
     };
     for (const Case& c : cases) {
         DatabaseLayout layout;
-        std::string reason = Load(c.pageFileName + "\r\n" + c.numbers, layout);
+        std::string reason = Load(c.pageFileName + "\r\n" + c.numbers + "A\r\nB\r\nx\r\ny\r\nz\r\n", layout);
         SCOPED_TRACE(c.pageFileName + "\r\n" + c.numbers);
         EXPECT_NE(reason.find(c.mentioned), std::string::npos) << reason;
         EXPECT_LE(("Cannot use ABCDEFGH.VRT: " + reason).size(), 80u) << reason;
@@ -156,7 +188,7 @@ TEST_F(ParameterFileTest, AcceptsTheLimitsOfEveryNumber) {
     };
     for (const std::string& numbers : cases) {
         DatabaseLayout layout;
-        EXPECT_EQ(Load("NAME.@#@\r\n" + numbers, layout), "") << numbers;
+        EXPECT_EQ(Load("NAME.@#@\r\n" + numbers + std::string(200, '\n'), layout), "") << numbers;
         EXPECT_EQ(layout.pageFileName, "NAME.@#@") << numbers;
     }
 }
@@ -186,7 +218,7 @@ TEST_F(ParameterFileTest, GarbageCountsCannotMakeHugeTitleLists) {
     EXPECT_EQ(layout.rowTitles.size(), static_cast<std::size_t>(MaxRows));
     EXPECT_EQ(layout.columnTitles.size(), 0u);
 
-    EXPECT_NE(Load("NAME.@#@\r\n 32000 \r\n 13 \r\n 2000000000 \r\n 8 \r\n", layout), "");
+    EXPECT_NE(Load("NAME.@#@\r\n 32000 \r\n 13 \r\n 2000000000 \r\n 8 \r\n" + std::string(200, '\n'), layout), "");
     EXPECT_EQ(layout.rowTitles.size(), static_cast<std::size_t>(MaxRows));
     EXPECT_EQ(layout.columnTitles.size(), static_cast<std::size_t>(MaxColumns));
 }

@@ -14,6 +14,7 @@
 
 #include "Shapes.h"
 #include "Storm.h"
+#include "support/FaultInjection.h"
 #include "console/Keys.h"
 #include "editor/Notice.h"
 #include "editor/PageEditor.h"
@@ -100,8 +101,10 @@ public:
 
     void Run(int keyCount) {
         std::mt19937 random(run_.seed);
+        std::optional<InjectedFault> fullDisk;
         if (shape_.fullDevice) {
-            ASSERT_EQ(symlink("/dev/full", StormPageFile), 0);
+            WriteFile(StormPageFile, "");
+            fullDisk.emplace(FileCall::Count, 0, ENOSPC, true);
         } else {
             expected_.bytes = RandomPages(random, shape_);
             WriteFile(StormPageFile, expected_.bytes);
@@ -206,12 +209,11 @@ private:
 
     void DeleteCurrentPage() {
         ++tally_.deletes;
-        const long long whole = static_cast<long long>(expected_.bytes.size()) / expected_.recordLength;
-        if (current_ <= whole) {
-            if (!Change()) return;
-            expected_.Copy(current_ + 1, current_, whole - current_ + 1);
-        }
-        pages_ = std::max(pages_ - 1, 1LL);
+        // Nothing to take out of a file that does not hold the page.
+        if ((current_ - 1) * expected_.recordLength >= static_cast<long long>(expected_.bytes.size())) return;
+        if (!Change()) return;
+        expected_.Delete(current_);
+        pages_ = expected_.PageCount();
         current_ = std::min(current_, pages_);
     }
 
@@ -225,10 +227,8 @@ private:
         if (key == KeyInsert) {
             ++tally_.inserts;
             if (Change()) {
-                std::string blank(static_cast<std::size_t>(expected_.recordLength), ' ');
-                expected_.Copy(current_, current_ + 1, pages_ - current_ + 1);
-                expected_.Put(current_, blank);
-                ++pages_;
+                expected_.Insert(current_, std::string(static_cast<std::size_t>(expected_.recordLength), ' '));
+                pages_ = expected_.PageCount();
             }
         }
         if (key == KeyEnter) {

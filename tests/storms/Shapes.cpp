@@ -101,10 +101,18 @@ void ExpectedFile::Put(long long n, const std::string& record) {
     bytes.replace(start, record.size(), record);
 }
 
-void ExpectedFile::Copy(long long from, long long to, long long count) {
-    std::vector<std::string> records;
-    for (long long i = 0; i < count; ++i) records.push_back(Record(from + i));
-    for (long long i = 0; i < count; ++i) Put(to + i, records[static_cast<std::size_t>(i)]);
+void ExpectedFile::Insert(long long n, const std::string& record) {
+    const long long pages = PageCount();
+    std::string next;
+    for (long long k = 1; k <= pages + 1; ++k) next += k < n ? Record(k) : k == n ? record : Record(k - 1);
+    bytes = next;
+}
+
+void ExpectedFile::Delete(long long n) {
+    const auto start = static_cast<std::size_t>((n - 1) * recordLength);
+    if (start >= bytes.size()) return;
+    const std::size_t end = std::min(bytes.size(), start + static_cast<std::size_t>(recordLength));
+    bytes.erase(start, end - start == static_cast<std::size_t>(recordLength) ? end - start : bytes.size() - start);
 }
 
 long long ExpectedFile::PageCount() const {

@@ -27,8 +27,7 @@ struct Shape {
     // of a further part record (-1: a random number of them).
     int wholeRecords = 0;
     int partBytes = 0;
-    // The page file is a link to /dev/full: it reads as zero bytes and
-    // refuses every write.
+    // The page file is empty and lies on a full disk: every write fails.
     bool fullDevice = false;
 };
 
@@ -52,9 +51,12 @@ struct ExpectedFile {
 
     std::string Record(long long n) const;
     void Put(long long n, const std::string& record);
-    // Copies count records from record from on to record to on, each read
-    // before any is written.
-    void Copy(long long from, long long to, long long count);
+    // PageCount() + 1 whole records: those before n, record, then the rest
+    // (zeros where the file ends first).
+    void Insert(long long n, const std::string& record);
+    // Takes record n out; a part record is cut off, a record beyond the end
+    // changes nothing.
+    void Delete(long long n);
     // The number of pages the editor and the viewer count: the length in
     // records rounded half to even, at least 1.
     long long PageCount() const;

@@ -1,0 +1,48 @@
+#include "storage/FileLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+#include <initializer_list>
+
+namespace vrt {
+
+namespace {
+
+// The byte whose mark names the holder; beyond any record, marks lock no data.
+off_t MarkByte(LockHolder holder) { return holder == LockHolder::Editor ? 1 : 2; }
+
+struct flock MarkRange(LockHolder holder, short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = MarkByte(holder);
+    range.l_len = 1;
+    return range;
+}
+
+}  // namespace
+
+LockState TryLock(int fd, LockHolder holder) {
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+        if (errno == EINTR) continue;
+        return errno == EWOULDBLOCK ? LockState::HeldElsewhere : LockState::NotKept;
+    }
+    // A shared lock needs only reading, so it is taken on any page file; it
+    // is only a name, and the exclusion stands without it.
+    struct flock mark = MarkRange(holder, F_RDLCK);
+    fcntl(fd, F_OFD_SETLK, &mark);
+    return LockState::Taken;
+}
+
+LockHolder HeldBy(int fd) {
+    for (LockHolder holder : {LockHolder::Editor, LockHolder::DataCommand}) {
+        struct flock probe = MarkRange(holder, F_WRLCK);
+        if (fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return holder;
+    }
+    return LockHolder::Nobody;
+}
+
+}  // namespace vrt

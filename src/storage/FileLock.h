@@ -1,0 +1,26 @@
+#pragma once
+// The lock that keeps two writers off one page file: an exclusive flock(2)
+// on the file's descriptor. It belongs to the open file description, not to
+// the process: another open of the file, in this process or in another,
+// cannot take it while the first is open, and closing some other descriptor
+// of the file leaves it in place (a POSIX record lock would be dropped then).
+// It can be taken on a file opened for reading only, and the system drops it
+// when the descriptor is closed, however the process ends.
+//
+// Beside it the holder keeps a shared open-file-description lock on one byte
+// that says who it is, so that a refused program can name it.
+
+namespace vrt {
+
+enum class LockHolder { Nobody, Editor, DataCommand };
+
+enum class LockState { Taken, HeldElsewhere, NotKept };
+
+// Takes the lock for holder without waiting. NotKept where the file system
+// keeps no locks.
+LockState TryLock(int fd, LockHolder holder);
+// Who holds the lock on the file open as fd, as far as its mark tells:
+// Nobody when no mark is held by another open of the file.
+LockHolder HeldBy(int fd);
+
+}  // namespace vrt
