@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/FileErrors.h"
 #include "data/DataSource.h"
 #include "data/DataText.h"
 #include "data/PageRepair.h"
@@ -21,6 +22,7 @@
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
 #include "storage/ParameterFile.h"
+#include "storage/RegularFiles.h"
 
 namespace vrt {
 
@@ -77,11 +79,8 @@ std::string ControlBytes(std::string_view text, bool zeroCounts) {
 // The file's first line without its line end, read no further than a file
 // name can reach. False, with error set, when the file cannot be read.
 bool ReadFirstLine(const std::string& fileName, std::string& line, int& error) {
-    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
+    const int fd = OpenRegularFile(fileName, O_RDONLY, error);
+    if (fd < 0) return false;
     std::string bytes;
     char buffer[512];
     error = 0;
@@ -104,7 +103,9 @@ void CheckPointerFile(const std::string& pointerFile, std::string& named, int& p
     std::string line;
     int error = 0;
     if (!ReadFirstLine(pointerFile, line, error)) {
-        Problem(out, pointerFile, std::string("cannot be read: ") + std::strerror(error));
+        const bool refused = error == ELOOP || error == NotRegularFile;
+        Problem(out, pointerFile, refused ? "is " + FileErrorText(error) + " (vrt does not read it)"
+                                          : "cannot be read: " + FileErrorText(error));
         ++problems;
         return;
     }
@@ -352,6 +353,11 @@ int CheckDatabase(const CheckOptions& options, std::ostream& out, std::ostream& 
     std::string parameterFile;
     const std::optional<std::string> pointerFile = FindFileIgnoringCase(PointerFileName);
     if (pointerFile) CheckPointerFile(*pointerFile, parameterFile, problems, out);
+    // F5 in vrt refuses to write through a link or into a special file.
+    if (const std::string exportFile = ResolveFileName(ExportFileName); NotRegularReason(exportFile) != 0) {
+        Problem(out, exportFile, "is " + FileErrorText(NotRegularReason(exportFile)) + " (vrt does not write it)");
+        ++problems;
+    }
     CheckLeftovers(problems, out);
     if (!options.database.empty()) {
         std::string error;

@@ -8,12 +8,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/FileErrors.h"
 #include "data/DataText.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
 #include "storage/PageFile.h"
 #include "storage/ParameterFile.h"
 #include "storage/PointerFile.h"
+#include "storage/RegularFiles.h"
 
 namespace vrt {
 
@@ -59,15 +61,17 @@ bool OpenDatabase(const std::string& parameterFile, Database& database, std::str
     const DatabaseLayout& layout = database.layout;
     database.recordLength = RecordLength(layout.rowCount, layout.columnCount);
     database.pageFileName = ResolveFileName(layout.pageFileName);
-    database.fd = open(database.pageFileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (database.fd < 0 && errno != ENOENT) {
-        error = Printable(database.pageFileName) + ": " + std::strerror(errno);
+    // Never through a link, and never waiting on a pipe.
+    int openError = 0;
+    database.fd = OpenRegularFile(database.pageFileName, O_RDONLY, openError);
+    if (database.fd < 0 && openError != ENOENT) {
+        error = Printable(database.pageFileName) + ": " + FileErrorText(openError) + "; vrt does not use it";
         return false;
     }
     struct stat status {};
     if (database.fd >= 0) {
-        if (fstat(database.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-            error = Printable(database.pageFileName) + ": not a plain file";
+        if (fstat(database.fd, &status) != 0) {
+            error = Printable(database.pageFileName) + ": " + std::strerror(errno);
             CloseDatabase(database);
             return false;
         }

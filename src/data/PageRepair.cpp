@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "storage/FileCalls.h"
 #include "storage/FileNames.h"
 
 namespace vrt {
@@ -17,7 +18,7 @@ constexpr long long CopyBlockBytes = 1 << 20;
 // Copies the whole file open as fd into a new file backupName; EEXIST when
 // that name is taken.
 FileResult CopyFile(int fd, const std::string& backupName, mode_t mode) {
-    const int copy = open(backupName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int copy = Calls().open(backupName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (copy < 0) return {errno};
     FileResult result;
     if (fchmod(copy, mode) != 0) result = {errno};
@@ -31,9 +32,9 @@ FileResult CopyFile(int fd, const std::string& backupName, mode_t mode) {
         result = WriteAllAt(copy, block, offset);
         offset += static_cast<long long>(got);
     }
-    if (result && fsync(copy) != 0) result = {errno};
+    if (result && Calls().fsync(copy) != 0) result = {errno};
     if (close(copy) != 0 && result) result = {errno};
-    if (!result) unlink(backupName.c_str());
+    if (!result) Calls().unlink(backupName.c_str());
     return result;
 }
 
@@ -48,7 +49,7 @@ FileResult KeepBackup(const std::string& fileName, int fd, std::string& backupNa
     for (long long n = 0;; ++n) {
         backupName = fileName + ".bak" + (n == 0 ? "" : "." + std::to_string(n));
         if (FindFileIgnoringCase(backupName)) continue;
-        if (linkat(AT_FDCWD, openFile.c_str(), AT_FDCWD, backupName.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
+        if (Calls().link(openFile.c_str(), backupName.c_str()) == 0) return {};
         if (errno == EEXIST) continue;
         const FileResult copied = CopyFile(fd, backupName, status.st_mode & 07777);
         if (copied.error != EEXIST) return copied;
@@ -62,7 +63,7 @@ FileResult InstallRepair(ReplacementFile& file, int oldFd, std::string& backupNa
     if (file.result) file.result = KeepBackup(file.fileName, oldFd, backupName);
     const bool backedUp = static_cast<bool>(file.result);
     const FileResult installed = FinishReplacement(file);
-    if (!installed && backedUp) unlink(backupName.c_str());
+    if (!installed && backedUp) Calls().unlink(backupName.c_str());
     return installed;
 }
 

@@ -119,7 +119,7 @@ std::vector<DamagedCase> DamagedCases() {
         {"0 rows", named(ParameterText("H.@#@", "0", "1")), {}, "H.VRT: vrt refuses it: it has 0 rows; a database has 1 to 17", 1, 1},
         {"101 columns", named(ParameterText("H.@#@", "1", "101")), {},
          "H.VRT: vrt refuses it: it has 101 columns; a database has 1 to 100", 1, 1},
-        {"garbage for a parameter file", named(Garbage()), {}, "H.VRT: vrt refuses it: it has 0 rows", 1, 1},
+        {"garbage for a parameter file", named(Garbage()), {}, "H.VRT: vrt refuses it: its row count (line 2) is not a number", 1, 1},
         {"no page file named", named(ParameterText("", "1", "1")), {}, "H.VRT: names no page file", 1, 1},
         {"pointer naming a path", pointer(PointerFileName, "../T.VRT"), {},
          "vRT.dbs: its first line \"../T.VRT\" names a path or is not a plain file name (vrt ignores it)", 1, 1},
@@ -133,6 +133,49 @@ std::vector<DamagedCase> DamagedCases() {
              WriteFile("VRT.dbs", "GONE.VRT\r\n");
          },
          {"T.VRT"}, "T.@#@: page 1, row \"Mon\", column \"9\": cell byte 120", 5, 1},
+        {"parameter file cut short", named("H.@#@\r\n 1 \r\n"), {}, "H.VRT: vrt refuses it: its row title width (line 3) is missing", 1, 1},
+        {"parameter file naming itself", named(ParameterText("h.vrt", "1", "1")), {},
+         "H.VRT: vrt refuses it: it names itself as its page file", 1, 1},
+        {"page file named as the pointer file", named(ParameterText("VRT.DBS", "1", "1")), {},
+         "its page file name is that of the pointer file", 1, 1},
+        {"escape bytes in the page file name", named(ParameterText("H\x1b[2J.@#@", "1", "1")), {},
+         "its page file name holds control characters", 1, 1},
+        {"pointer file a link", [] {
+             WriteDatabase(Layout, Page());
+             for (const std::string& spelling : EverySpelling(PointerFileName)) unlink(spelling.c_str());
+             WriteFile("elsewhere", "T.VRT\r\n");
+             symlink("elsewhere", PointerFileName);
+         }, {"T.VRT"}, "vRT.dbs: is a symbolic link (vrt does not read it)", 1, 1},
+        {"pointer file a pipe", [] {
+             WriteDatabase(Layout, Page());
+             for (const std::string& spelling : EverySpelling(PointerFileName)) unlink(spelling.c_str());
+             mkfifo(PointerFileName, 0644);
+         }, {"T.VRT"}, "vRT.dbs: is not a regular file (vrt does not read it)", 1, 1},
+        {"VRT.TXT a link", [] {
+             WriteDatabase(Layout, Page());
+             symlink("/tmp/outside.txt", "VRT.TXT");
+         }, {}, "VRT.TXT: is a symbolic link (vrt does not write it)", 1, 1},
+        {"parameter file a pipe", [] {
+             mkfifo("H.VRT", 0644);
+             WriteFile(PointerFileName, "H.VRT\r\n");
+         }, {}, "H.VRT: vrt refuses it: it is not a regular file", 1, 1},
+        {"page file a link", [] {
+             WriteDatabase(Layout, "");
+             unlink("T.@#@");
+             WriteFile("outside", Page());
+             symlink("outside", "T.@#@");
+         }, {}, "T.@#@: a symbolic link; vrt does not use it", 0, 2},
+        {"page file a link, repaired", [] {
+             WriteDatabase(Layout, "");
+             unlink("T.@#@");
+             WriteFile("outside", Page().substr(0, 7));
+             symlink("outside", "T.@#@");
+         }, {"--repair", "--partial", "pad"}, "T.@#@: a symbolic link; vrt does not use it", 0, 2},
+        {"page file a pipe", [] {
+             WriteDatabase(Layout, "");
+             unlink("T.@#@");
+             mkfifo("T.@#@", 0644);
+         }, {}, "T.@#@: not a regular file; vrt does not use it", 0, 2},
         {"no pointer file", [] {}, {}, "no vRT.dbs here names a current database", 0, 2},
         {"empty pointer file", [] { WriteFile("VRT.DBS", ""); }, {}, "VRT.DBS: names no current database", 0, 2},
         {"no such database", sound, {"NONE.VRT"}, "NONE.VRT: no such parameter file", 0, 2},
