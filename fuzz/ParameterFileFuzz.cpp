@@ -50,14 +50,13 @@ void CheckLoad(const DatabaseLayout& before, std::string_view bytes) {
     FUZZ_CHECK(layout.rowTitles.size() == ListSize(layout.rowCount, MaxRows));
     FUZZ_CHECK(layout.columnTitles.size() == ListSize(layout.columnCount, MaxColumns));
 
-    // An empty file has no first line, so the name the layout held stays.
-    const std::string named = bytes.empty() ? before.pageFileName : FirstLine(bytes);
+    // Nothing of an earlier load is kept: an empty file names no page file.
+    const std::string named = FirstLine(bytes);
     if (!reason.empty()) {
         // A refusal leaves nothing to be used as a path, has a cause, and fits
         // the refusal screen's line.
         FUZZ_CHECK(layout.pageFileName.empty());
         FUZZ_CHECK(!named.empty());
-        FUZZ_CHECK(!SizesShowable(layout) || !IsPlainFileName(named));
         FUZZ_CHECK(("Cannot use ABCDEFGH.VRT: " + reason).size() <= static_cast<std::size_t>(ScreenColumns));
         return;
     }
@@ -66,6 +65,9 @@ void CheckLoad(const DatabaseLayout& before, std::string_view bytes) {
     if (named.empty()) return;
     FUZZ_CHECK(SizesShowable(layout));
     FUZZ_CHECK(IsPlainFileName(layout.pageFileName));
+    // The page file is written on every change: it is none of the others.
+    FUZZ_CHECK(std::none_of(named.begin(), named.end(), [](char c) { return (c > 0 && c < 32) || c == 127; }));
+    FUZZ_CHECK(UpperCase(named) != FileName && UpperCase(named) != UpperCase(PointerFileName));
 
     // A layout that is used is also what the setup screen writes back: the
     // file it writes must load as the same layout.

@@ -176,9 +176,17 @@ std::string LoadParameterFile(DatabaseLayout& layout) {
     layout.pageFileName = lines.empty() ? "" : lines[0];
     // Without a page file name nothing is used as a path; the no-data
     // screen tells the user.
-    if (layout.pageFileName.empty()) return "";
+    if (layout.pageFileName.empty()) {
+        layout.rowTitles.assign(ListSize(layout.rowCount, MaxRows), "");
+        layout.columnTitles.assign(ListSize(layout.columnCount, MaxColumns), "");
+        return "";
+    }
     std::string problem = ReadLayout(lines, layout);
-    if (!problem.empty()) layout.pageFileName.clear();
+    if (!problem.empty()) {
+        layout.pageFileName.clear();
+        layout.rowTitles.resize(ListSize(layout.rowCount, MaxRows));
+        layout.columnTitles.resize(ListSize(layout.columnCount, MaxColumns));
+    }
     return problem;
 }
 
