@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/Program.h"
 #include "console/Keys.h"
 #include "console/ScriptedPlatform.h"
@@ -261,6 +264,52 @@ TEST_F(ProgramFixture, TheEditorHoldsItsLockUntilEscAndTheViewerTakesNone) {
         EXPECT_TRUE(freeInMenuAfter);
         EXPECT_EQ(run.buzzes, 0);
     }
+}
+
+// ---- files that are not plain files ----------------------------------------
+
+TEST_F(ProgramFixture, APageFileThatIsALinkOrAPipeIsNeitherEditedNorViewed) {
+    const struct {
+        const char* choice;
+        bool pipe;
+        const char* said;
+    } cases[] = {
+        {"2", false, "Cannot use T.@#@: a symbolic link"},
+        {"3", false, "Cannot use T.@#@: a symbolic link"},
+        {"2", true, "Cannot use T.@#@: not a regular file"},
+        {"3", true, "Cannot use T.@#@: not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.choice) + (c.pipe ? " pipe" : " link"));
+        TempDirectory fresh;
+        WriteFile("vRT.dbs", "T.VRT\r\n");
+        WriteFile("T.VRT", SmallParameters);
+        WriteFile("outside", "");
+        ASSERT_EQ(c.pipe ? mkfifo("T.@#@", 0644) : symlink("outside", "T.@#@"), 0);
+        Script keys;
+        Platform keysPlatform = ScriptedPlatform(keys);
+        Console run{Screen{}, keysPlatform};
+        Screen atBuzz;
+        keysPlatform.buzz = [&] { atBuzz = run.screen; };
+        Type(keys, c.choice);
+        Type(keys, std::string(KeyEnter));  // the editor's Enter would write a mark
+        try {
+            RunProgram(run);
+        } catch (const ScriptEnded&) {
+        }
+        EXPECT_EQ(ScreenRowText(atBuzz, 25).substr(0, std::string(c.said).size()), c.said);
+        EXPECT_TRUE(ShowsText(run.screen, "Press a number")) << "the menu stays";
+        EXPECT_EQ(ReadFile("outside"), "") << "nothing went through the link";
+    }
+}
+
+TEST_F(ProgramFixture, APointerFileThatIsALinkIsRefusedAndSetupFollows) {
+    WriteFile("T.VRT", SmallParameters);
+    WriteFile("elsewhere", "T.VRT\r\n");
+    ASSERT_EQ(symlink("elsewhere", "vRT.dbs"), 0);
+    EXPECT_FALSE(RunsToTheEnd()) << "the screen waits for a key";
+    EXPECT_EQ(Row(1).substr(0, 36), "Cannot use vRT.dbs: it is a symbolic");
+    EXPECT_NE(Row(2).find("SETUP/CHOOSE DATABASE"), std::string::npos);
 }
 
 }  // namespace

@@ -57,6 +57,22 @@ TEST_F(EditLockTest, TwoOpensInOneProcessKeepEachOtherOutWhateverTheLetterCase) 
     EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"farm.@#@"});
 }
 
+TEST_F(EditLockTest, ARefusedOpenLearnsWhoHoldsTheLock) {
+    WriteBytes("FARM.@#@", "");
+    PageFile& probe = Open("FARM.@#@");
+    EXPECT_EQ(HeldBy(probe.fd), LockHolder::Nobody);
+    for (LockHolder holder : {LockHolder::Editor, LockHolder::DataCommand}) {
+        PageFile& holding = Open("FARM.@#@");
+        ASSERT_TRUE(LockForEditing(holding, holder));
+        EXPECT_EQ(holding.lockHolder, holder);
+        EXPECT_EQ(HeldBy(probe.fd), holder) << static_cast<int>(holder);
+        EXPECT_FALSE(LockForEditing(probe, LockHolder::DataCommand));
+        ClosePageFile(holding);
+        --opened;
+    }
+    EXPECT_EQ(HeldBy(probe.fd), LockHolder::Nobody) << "the mark goes with the holder";
+}
+
 TEST_F(EditLockTest, AnotherProcessIsKeptOutUntilTheHolderEndsHoweverItEnds) {
     for (int signal : {SIGKILL, SIGTERM}) {
         SCOPED_TRACE(signal);

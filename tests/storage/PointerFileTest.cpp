@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "TempDirectory.h"
+#include "common/FileErrors.h"
 #include "storage/FileNames.h"
 
 namespace vrt {
@@ -55,6 +56,22 @@ TEST_F(PointerFileTest, EitherSpellingOnDiskIsThePointerFile) {
         EXPECT_EQ(ReadBytes(spelling), "FARM.VRT\r\n") << spelling;
         unlink(spelling);
     }
+}
+
+TEST_F(PointerFileTest, ALinkOrAPipeIsNotReadAndSaysWhy) {
+    WriteBytes("elsewhere", "FARM.VRT\r\n");
+    ASSERT_EQ(symlink("elsewhere", "vRT.dbs"), 0);
+    EXPECT_EQ(PointerFileRefusal(), ELOOP);
+    EXPECT_EQ(ReadPointerFile(), std::nullopt);
+    ASSERT_TRUE(CreatePointerFileIfMissing());
+    ASSERT_EQ(unlink("vRT.dbs"), 0);
+    ASSERT_EQ(mkfifo("VRT.DBS", 0644), 0);
+    EXPECT_EQ(PointerFileRefusal(), NotRegularFile);
+    EXPECT_EQ(ReadPointerFile(), std::nullopt) << "and did not wait for a writer";
+    ASSERT_TRUE(WritePointerFile("FARM.VRT"));
+    EXPECT_EQ(PointerFileRefusal(), 0) << "setup puts a regular file in its place";
+    EXPECT_EQ(ReadPointerFile(), "FARM.VRT");
+    EXPECT_EQ(ReadBytes("elsewhere"), "FARM.VRT\r\n");
 }
 
 TEST_F(PointerFileTest, CreatesAnEmptyPointerFileWhenNoneExists) {
