@@ -177,6 +177,15 @@ void TypeCharacter(Screen& screen, FieldLine& line, std::string& name, std::stri
     }
 }
 
+// A key that stands for a character of the texts: one byte, no control
+// code. A control byte stored in a name would reach the page file and the
+// text export as it is.
+bool IsTextCharacter(const std::string& key) {
+    if (key.size() != 1) return false;
+    const unsigned char code = static_cast<unsigned char>(key[0]);
+    return code >= 32 && code != 127;
+}
+
 void RemoveLeadingBlanks(std::string& text) { text.erase(0, text.find_first_not_of(' ')); }
 
 }  // namespace
@@ -219,10 +228,11 @@ void EditNameAndDepartment(Console& console, std::string& name, std::string& dep
             break;
         } else if (key == KeyTab) {
             SwitchField(line);
-        } else if (key.size() == 1) {
+        } else if (IsTextCharacter(key)) {
             TypeCharacter(screen, line, name, department, key[0]);
         }
-        // Any other extended key (two bytes) is ignored.
+        // Other control codes and extended keys are ignored, without the
+        // tone, as a character typed past the department's end is.
         RestartBlink(console, line, blink);
     }
     RemoveLeadingBlanks(name);

@@ -13,10 +13,10 @@ namespace vrt {
 // texts come in exactly as wide as their fields and stay so while they are
 // edited. The help lines go on rows 21 to 23. Tab and the left and right arrows
 // move the cursor, Delete and Backspace take a character out, any other
-// character goes in at the cursor, Enter or Esc ends. Every key typed ahead is
-// taken, in order. On return the texts have lost their leading blanks and the
-// colours are 14 on 0. loopsPerMs is not needed: the cursor blinks on the
-// monotonic clock.
+// character goes in at the cursor, Enter or Esc ends; other control codes and
+// extended keys are ignored. Every key typed ahead is taken, in order. On
+// return the texts have lost their leading blanks and the colours are 14 on 0.
+// loopsPerMs is not needed: the cursor blinks on the monotonic clock.
 void EditNameAndDepartment(Console& console, std::string& name, std::string& department, int rows,
                            float loopsPerMs, int background, int foreground, int nameWidth,
                            int departmentWidth, int& departmentColumn);

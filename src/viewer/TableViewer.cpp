@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/Failure.h"
 #include "console/Keyboard.h"
 #include "console/Keys.h"
 #include "editor/GridDrawing.h"
@@ -52,13 +53,41 @@ ColumnScreen MoveSideways(Screen& screen, const DatabaseLayout& layout, const Pa
     return shown;
 }
 
+// What the viewer knows of its page file: how many pages it has, and the
+// reason the file at its name was last refused (0 when none was).
+struct ViewedFile {
+    long long pageCount = 1;
+    int refusal = 0;
+};
+
+long long CountPages(const PageFile& pageFile) { return PageCount(FileLength(pageFile), pageFile.recordLength); }
+
+// Another window may have put a new page file in place of the open one (an
+// import, or the editor inserting or deleting a page): it is opened again
+// and its pages counted, the current page kept within them. A name that now
+// leads to a link or to no regular file reads as an empty file; the reason
+// is shown once, and goes from row 25 when a usable file is back. Returns
+// whether the file was opened again.
+bool FollowReplacement(Console& console, PageFile& pageFile, ViewedFile& viewed, long long& currentPage) {
+    if (!PageFileReplaced(pageFile)) return false;
+    const std::string name = pageFile.fileName;
+    const FileResult opened = OpenPageFile(pageFile, name, pageFile.rowCount, pageFile.columnCount, PageAccess::View);
+    if (!opened && opened.error != viewed.refusal) ShowRefusedFile(console, pageFile.path, opened.error);
+    if (opened && viewed.refusal != 0) ClearWriteFailure(console, pageFile.path);
+    viewed.refusal = opened.error;
+    viewed.pageCount = CountPages(pageFile);
+    currentPage = std::min(currentPage, viewed.pageCount);
+    return true;
+}
+
 }  // namespace
 
 void ViewDatabase(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page) {
     Screen& screen = console.screen;
     ShowNotice(console);
     DrawHelpLines(screen);
-    const long long pageCount = PageCount(FileLength(pageFile), RecordLength(layout.rowCount, layout.columnCount));
+    ViewedFile viewed;
+    viewed.pageCount = CountPages(pageFile);
     const int perScreen = ColumnsPerScreen(layout);
     long long currentPage = 1;
     int columnCursor = 1;
@@ -68,18 +97,20 @@ void ViewDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
     DrawPage(screen, layout, pageFile, page, shown, currentPage);
     for (;;) {
         const std::string key = PollKey(console);
-        DrawPageIndicator(screen, currentPage, pageCount, shown.number);
+        DrawPageIndicator(screen, currentPage, viewed.pageCount, shown.number);
         if (key.empty()) continue;
         DiscardTypedAhead(console);
         if (key == KeyPageDown || key == KeyDown) {
+            FollowReplacement(console, pageFile, viewed, currentPage);
             // On the last page this shows it again, as read now.
-            currentPage = std::min(currentPage + 1, pageCount);
+            currentPage = std::min(currentPage + 1, viewed.pageCount);
             DrawPage(screen, layout, pageFile, page, shown, currentPage);
         } else if (key == KeyPageUp || key == KeyUp) {
-            if (currentPage > 1) {
-                --currentPage;
-                DrawPage(screen, layout, pageFile, page, shown, currentPage);
-            }
+            const long long before = currentPage;
+            const bool reopened = FollowReplacement(console, pageFile, viewed, currentPage);
+            currentPage = std::clamp(before - 1, 1LL, viewed.pageCount);
+            // The page shown came from the file that was replaced.
+            if (currentPage != before || reopened) DrawPage(screen, layout, pageFile, page, shown, currentPage);
         } else if (key == KeyLeft) {
             shown = MoveSideways(screen, layout, page, columnCursor, -perScreen);
         } else if (key == KeyRight) {
@@ -87,7 +118,10 @@ void ViewDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
         } else if (key == KeyF1 || key == "h" || key == "H") {  // the letter alone: Up is 0 and 'H'
             ShowInformationWindow(console);
         } else if (key == KeyF5) {
-            ExportDatabaseText(console, layout, pageFile, page, pageCount, currentPage);
+            if (FollowReplacement(console, pageFile, viewed, currentPage)) {
+                DrawPage(screen, layout, pageFile, page, shown, currentPage);
+            }
+            ExportDatabaseText(console, layout, pageFile, page, viewed.pageCount, currentPage);
         } else if (key == KeyEsc) {
             return;
         }

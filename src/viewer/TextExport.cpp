@@ -1,11 +1,14 @@
 #include "viewer/TextExport.h"
 
+#include <filesystem>
 #include <string>
 
+#include "common/FileErrors.h"
 #include "console/Clock.h"
 #include "console/Failure.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
+#include "storage/RegularFiles.h"
 #include "viewer/ExportLines.h"
 
 namespace vrt {
@@ -43,6 +46,19 @@ FileResult WritePages(Console& console, const DatabaseLayout& layout, PageFile& 
     return FinishReplacement(file);
 }
 
+// Why the export may not replace what stands at fileName, or 0. The rename
+// would put the new file in place of a link, a pipe or a device, which the
+// user may have made on purpose, so those are left alone; a folder is not
+// replaced by a rename at all, and its write fails with the system's reason.
+int ExportRefusal(const std::string& fileName) {
+    const int reason = NotRegularReason(fileName);
+    std::error_code ignored;
+    if (reason == NotRegularFile && std::filesystem::is_directory(std::filesystem::symlink_status(fileName, ignored))) {
+        return 0;
+    }
+    return reason;
+}
+
 }  // namespace
 
 void ExportDatabaseText(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
@@ -55,8 +71,12 @@ void ExportDatabaseText(Console& console, const DatabaseLayout& layout, PageFile
     console.platform.present(screen);
     // An existing file of another letter case is the one replaced.
     const std::string fileName = ResolveFileName(ExportFileName);
-    if (FileResult written = WritePages(console, layout, pageFile, page, pageCount, fileName); !written) {
+    if (const int refusal = ExportRefusal(fileName); refusal != 0) {
+        ShowRefusedFile(console, fileName, refusal);
+    } else if (FileResult written = WritePages(console, layout, pageFile, page, pageCount, fileName); !written) {
         ShowWriteFailure(console, fileName, written.error);
+    } else {
+        ClearWriteFailure(console, fileName);
     }
     ReadRecord(pageFile, currentPage, page);
     WaitSeconds(console, 1.0);

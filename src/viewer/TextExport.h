@@ -14,7 +14,9 @@ namespace vrt {
 // VRT.TXT in the current directory, reads currentPage back into page, holds
 // for about a second and takes the message away again. VRT.TXT is replaced
 // only once the new one is complete and on disk; a failure leaves the old
-// file as it was and is reported on row 25. Nothing else is redrawn.
+// file as it was and is reported on row 25, and a later export that succeeds
+// takes that report away. A VRT.TXT that is a link, a pipe or a device is not
+// written: row 25 says why. Nothing else is redrawn.
 void ExportDatabaseText(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
                         long long pageCount, long long currentPage);
 

@@ -196,8 +196,8 @@ TEST(NameLineEditor, KeysEditTheFieldsAndMoveTheCursor) {
         {"other extended keys do nothing", Name, Department,
          {{KeyRight}, {KeyUp}, {KeyDown}, {KeyPageUp}, {KeyPageDown}, {KeyInsert}, {KeyF1}, {KeyF5}}, Name,
          Department, 2},
-        {"control codes and letters go in as typed", Name, Department, {{"\x01"}, {"a"}, {"Z"}, {"\x7f"}},
-         std::string{'\x01', 'a', 'Z', '\x7f'} + Name.substr(0, 21), Department, 5},
+        {"code page 437 letters go in as typed", Name, Department, {{"\x81"}, {"\xe1"}},
+         "\x81\xe1" + Name.substr(0, 23), Department, 3},
         {"Esc ends like Enter, with the texts changed", Name, Department, {{"a"}, {KeyEsc}, {"b"}},
          "a" + Name.substr(0, 24), Department, 2},
         {"leading blanks go, trailing blanks stay", "  ab", "   cd", {}, Padded("ab", 23), Padded("cd", 27), 1},
@@ -213,6 +213,40 @@ TEST(NameLineEditor, KeysEditTheFieldsAndMoveTheCursor) {
         ASSERT_FALSE(run.frames.empty());
         EXPECT_EQ(SymbolColumns(run.frames.back().row), std::vector<int>{c.column})
             << "the cursor as shown when the edit ended";
+        ExpectFieldRowAfterEdit(run);
+    }
+}
+
+// Every control code other than the keys the line acts on, typed among
+// letters in both fields: only the letters go in and move the cursor, no
+// frame shows the code in a field, and no tone sounds, as for the other
+// keys the line ignores.
+TEST(NameLineEditor, ControlCodesAmongLettersAreIgnored) {
+    std::vector<char> codes;
+    for (int code = 0; code < 32; ++code) {
+        if (code != '\t' && code != '\r' && code != '\x1b' && code != '\b') codes.push_back(static_cast<char>(code));
+    }
+    codes.push_back('\x7f');
+    for (const char code : codes) {
+        SCOPED_TRACE("code " + std::to_string(static_cast<int>(code)));
+        const std::string typed(1, code);
+        EditRun run;
+        run.Keys({{typed}, {"a"}, {typed, 2}, {"b"}, {KeyTab}, {typed}, {"c"}, {KeyRight}, {typed}});
+        ASSERT_TRUE(run.Run("", "xy"));
+        EXPECT_EQ(run.name, Padded("ab", 25));
+        EXPECT_EQ(run.department, Padded("cxy", 30));
+        EXPECT_EQ(run.script.buzzes, 0);
+        ASSERT_FALSE(run.frames.empty());
+        EXPECT_EQ(SymbolColumns(run.frames.back().row), std::vector<int>{30});
+        for (const Frame& frame : run.frames) {
+            for (int column = 1; column <= 57; ++column) {
+                if (column == 26 || column == 27) continue;
+                // Code 2 is the cursor symbol's own: one of it is the cursor.
+                if (code == CursorSymbol && SymbolColumns(frame.row).size() <= 1) continue;
+                ASSERT_NE(frame.row[column - 1].code, static_cast<unsigned char>(code))
+                    << "column " << column << " after " << frame.keysRead << " keys";
+            }
+        }
         ExpectFieldRowAfterEdit(run);
     }
 }

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -156,7 +161,7 @@ TEST(TableViewer, PagingStopsAtBothEndsAndReadsTheLastPageAgain) {
                                       TestPage(run.layout, "THREE", "D")}));
         if (c.changedKey != 0) {
             run.beforeKey[c.changedKey] = [&run, record = c.changedRecord] {
-                ASSERT_TRUE(WriteRecord(run.pageFile, record, TestPage(run.layout, "CHANGED", "D")));
+                run.RewriteRecord(record, TestPage(run.layout, "CHANGED", "D"));
             };
         }
         run.Keys(c.keys);
@@ -252,6 +257,124 @@ TEST(TableViewer, NeverWritesThePageFileAndReturnsOnEscWithThePageShown) {
     EXPECT_EQ(run.page.name, FitField("TWO", NameWidth));
     EXPECT_EQ(run.Row(24).substr(0, 23), "Record 2 of 3   page 1 ");
     EXPECT_TRUE(run.script.keys.empty());
+}
+
+// Another window puts a new page file in place of the open one by a rename
+// (or deletes it, or makes one where there was none) just before a key: the
+// viewer reads the new file and counts its pages, the current page kept
+// within them. Pages of the old file are OLD1, OLD2, ..., of the new NEW1, ...
+TEST(TableViewer, FollowsAPageFileReplacedByARename) {
+    constexpr int Deleted = -1;
+    const struct {
+        const char* what;
+        int oldPages;  // 0: no page file when the viewer starts
+        int newPages;
+        std::vector<std::string> keys;  // the file is replaced before the last one
+        std::string nameShown;          // "" for an empty page
+        int pageShown;
+        int pageCount;
+    } cases[] = {
+        {"more pages, Down", 3, 5, {KeyDown, KeyDown}, "NEW3", 3, 5},
+        {"more pages, Page Down on what was the last", 2, 4, {KeyDown, KeyPageDown}, "NEW3", 3, 4},
+        {"fewer pages, Down beyond the new count", 5, 2, {KeyDown, KeyDown, KeyDown, KeyDown, KeyDown}, "NEW2", 2, 2},
+        {"fewer pages, Up beyond the new count", 5, 2, {KeyDown, KeyDown, KeyDown, KeyDown, KeyUp}, "NEW2", 2, 2},
+        {"fewer pages, Page Up within them", 5, 4, {KeyDown, KeyDown, KeyDown, KeyPageUp}, "NEW3", 3, 4},
+        {"Up on the first page reads the new first", 2, 3, {KeyUp}, "NEW1", 1, 3},
+        {"deleted", 3, Deleted, {KeyDown, KeyDown}, "", 1, 1},
+        {"made where there was none", 0, 3, {KeyDown}, "NEW2", 2, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewerRun run(TestLayout(1, 4, 2, 4));
+        if (c.oldPages > 0) {
+            run.WritePages(NumberedPages(run.layout, "OLD", c.oldPages));
+        } else {
+            run.OpenForViewing();
+        }
+        run.beforeKey[static_cast<int>(c.keys.size())] = [&run, &c] {
+            if (c.newPages == Deleted) {
+                ASSERT_EQ(unlink(TestPageFileName), 0);
+            } else {
+                run.ReplacePages(NumberedPages(run.layout, "NEW", c.newPages));
+            }
+        };
+        run.Keys(c.keys);
+        EXPECT_FALSE(run.Returns());
+
+        const std::vector<std::string> expected =
+            c.nameShown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.nameShown, "D"};
+        EXPECT_EQ(Words(run.Row(3)), expected);
+        EXPECT_EQ(run.Row(24).substr(0, 23), "Record " + std::to_string(c.pageShown) + " of " +
+                                                 std::to_string(c.pageCount) + "   page 1 ");
+        EXPECT_EQ(run.Row(25), RowOf({}));
+        EXPECT_EQ(run.script.buzzes, 0);
+    }
+}
+
+// The page file's name comes to lead to a link or a pipe: the viewer shows
+// an empty file and says why once, with the tone, however many keys follow;
+// once a regular file is back it is shown and the reason goes from row 25.
+TEST(TableViewer, APageFileReplacedByALinkOrAPipeIsShownEmptyAndSaysWhy) {
+    const struct {
+        const char* what;
+        std::function<void()> replace;
+        std::string reason;
+    } cases[] = {
+        {"a symbolic link to a page file",
+         [] {
+             std::filesystem::create_symlink("OTHER.@#@", "LINK");
+             ASSERT_EQ(std::rename("LINK", TestPageFileName), 0);
+         },
+         "a symbolic link"},
+        {"a pipe",
+         [] {
+             ASSERT_EQ(mkfifo("PIPE", 0644), 0);
+             ASSERT_EQ(std::rename("PIPE", TestPageFileName), 0);
+         },
+         "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewerRun run(TestLayout(1, 4, 2, 4));
+        run.WritePages(NumberedPages(run.layout, "OLD", 3));
+        WriteFile("OTHER.@#@", NumberedPages(run.layout, "LINKED", 4));
+        std::vector<std::string> seen;  // the name row and row 25 before the file is good again
+        run.beforeKey[2] = c.replace;
+        run.beforeKey[5] = [&run, &seen] {
+            seen = {run.Row(3), run.Row(24).substr(0, 23), run.Row(25)};
+            run.ReplacePages(NumberedPages(run.layout, "NEW", 3));
+        };
+        run.Keys({KeyDown, KeyDown, KeyDown, KeyUp, KeyDown});
+        EXPECT_FALSE(run.Returns());
+
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_EQ(Words(seen[0]), std::vector<std::string>{});
+        EXPECT_EQ(seen[1], "Record 1 of 1   page 1 ");
+        const std::string line = "Cannot use " + std::string(TestPageFileName) + ": " + c.reason;
+        EXPECT_EQ(seen[2], line + std::string(ScreenColumns - line.size(), ' '));
+        EXPECT_EQ(run.script.buzzes, 1);
+        EXPECT_EQ(Words(run.Row(3)), (std::vector<std::string>{"NEW2", "D"}));
+        EXPECT_EQ(run.Row(24).substr(0, 23), "Record 2 of 3   page 1 ");
+        EXPECT_EQ(run.Row(25), RowOf({}));
+        EXPECT_EQ(ReadFile("OTHER.@#@"), NumberedPages(run.layout, "LINKED", 4));
+    }
+}
+
+// Without a page file the viewer shows one empty page, and neither paging
+// nor the export makes the file.
+TEST(TableViewer, NeverCreatesAMissingPageFile) {
+    ViewerRun run(TestLayout(1, 4, 2, 4));
+    run.OpenForViewing();
+    run.Keys({KeyDown, KeyPageDown, KeyUp, KeyPageUp, KeyF5});
+    Pause(run.script, 1500);
+    run.Keys({KeyDown, KeyEsc});
+    ASSERT_TRUE(run.Returns());
+
+    EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"VRT.TXT"});
+    EXPECT_EQ(ReadFile("VRT.TXT"), "     C1  C2 \r\nR1          \r\n - \r\n\r\n");
+    EXPECT_EQ(Words(run.Row(3)), std::vector<std::string>{});
+    EXPECT_EQ(run.Row(24).substr(0, 23), "Record 1 of 1   page 1 ");
+    EXPECT_EQ(run.Row(25), RowOf({}));
 }
 
 }  // namespace

@@ -1,11 +1,8 @@
 #include "viewer/TextExport.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <unistd.h>
 
 #include <csignal>
 #include <iostream>
@@ -31,14 +28,25 @@ std::vector<std::string> TemporaryFiles() {
     return names;
 }
 
-// Whether a file without write permission refuses writing; root ignores it.
-bool PermissionsApply() {
-    WriteFile("probe", "");
-    chmod("probe", 0444);
-    const int fd = open("probe", O_WRONLY);
-    if (fd >= 0) close(fd);
-    unlink("probe");
-    return fd < 0;
+// Runs check; one that needs file permissions to hold runs where they do,
+// as an unprivileged user when the tests run as root, and is reported as
+// skipped where that cannot be had.
+void RunCase(const char* name, bool needsPermissions, const std::function<void()>& check) {
+    if (!needsPermissions) {
+        check();
+        return;
+    }
+    if (const std::string skipped = RunWithFilePermissions(check); !skipped.empty()) {
+        std::cout << "skipped \"" << name << "\": " << skipped << '\n';
+    }
+}
+
+// count pages named prefix1, ... as the export writes them from a layout of
+// one row and one column titled T.
+std::string ExportOfNumberedPages(const std::string& prefix, int count) {
+    std::string text;
+    for (int n = 1; n <= count; ++n) text += "  T \r\nR1  \r\n" + prefix + std::to_string(n) + " - D\r\n\r\n";
+    return text;
 }
 
 std::string Text(const Screen& screen, int row, int column, int length) {
@@ -137,7 +145,7 @@ TEST(TextExport, EachExportReplacesTheWholeFile) {
     std::vector<std::string> seen;
     run.beforeKey[2] = [&run, &seen] {
         seen.push_back(ReadFile("VRT.TXT"));
-        ASSERT_TRUE(WriteRecord(run.pageFile, 1, TestPage(run.layout, "B", "C", {{1, 1}})));
+        run.RewriteRecord(1, TestPage(run.layout, "B", "C", {{1, 1}}));
     };
     run.Keys({KeyF5});
     Pause(run.script, 1500);
@@ -254,35 +262,160 @@ TEST(TextExport, AFailedExportKeepsTheEarlierFileAndSaysWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ViewerRun run(layout);
-        if (c.needsPermissions && !PermissionsApply()) {
-            std::cout << "skipped \"" << c.name << "\": permissions are not enforced for this user\n";
-            continue;
-        }
-        run.WritePages(PageFileBytes(pages));
-        WriteFile("VRT.TXT", "the earlier export\r\n");
+        RunCase(c.name, c.needsPermissions, [&run, &c, &pages] {
+            run.WritePages(PageFileBytes(pages));
+            WriteFile("VRT.TXT", "the earlier export\r\n");
+            const std::vector<std::string> namesBefore = DirectoryNames();
+            MessageWatch watch;
+            watch.Watch(run.platform);
+            run.Keys({KeyDown, KeyF5});
+            c.prepare();
+            const bool returned = run.Returns();
+            c.restore();
+            EXPECT_FALSE(returned);
+
+            if (std::filesystem::is_directory("VRT.TXT")) {
+                EXPECT_EQ(ReadFile("VRT.TXT/inside"), "kept");
+            } else {
+                EXPECT_EQ(ReadFile("VRT.TXT"), "the earlier export\r\n");
+            }
+            EXPECT_EQ(DirectoryNames(), namesBefore);
+            const std::string line = "Could not write VRT.TXT: " + c.reason;
+            EXPECT_EQ(ScreenRowText(run.console.screen, 25), line + std::string(80 - line.size(), ' '));
+            EXPECT_EQ(ReadScreenColour(run.console.screen, 25, 1), FailureAttribute);
+            EXPECT_EQ(run.script.buzzes, 1);
+            EXPECT_GE(watch.presentsShowingIt, 1);
+            EXPECT_EQ(Text(run.console.screen, 23, 65, 11), std::string(11, ' '));
+            EXPECT_EQ(ReadScreenColour(run.console.screen, 23, 65), RemovedAttribute);
+            EXPECT_EQ(run.page.name, FitField("N2", NameWidth)) << "the page shown is read back";
+        });
+    }
+}
+
+// The page file is replaced by a rename with more or with fewer pages just
+// before F5: the export writes the new file's pages, and the screen shows
+// the current page of the new file, kept within its count.
+TEST(TextExport, AfterAReplacementWritesTheNewPages) {
+    const struct {
+        const char* what;
+        int newPages;
+        std::string nameShown;
+        int pageShown;
+    } cases[] = {
+        {"more pages", 3, "NEW2", 2},
+        {"fewer pages than the current one", 1, "NEW1", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewerRun run(TestLayout(1, 2, 1, 2, {"T"}));
+        run.WritePages(NumberedPages(run.layout, "OLD", 2));
+        run.beforeKey[2] = [&run, &c] { run.ReplacePages(NumberedPages(run.layout, "NEW", c.newPages)); };
+        run.Keys({KeyDown, KeyF5});
+        EXPECT_FALSE(run.Returns());
+
+        EXPECT_EQ(ReadFile("VRT.TXT"), ExportOfNumberedPages("NEW", c.newPages));
+        EXPECT_EQ(ScreenRowText(run.console.screen, 3).substr(0, NameWidth), FitField(c.nameShown, NameWidth));
+        EXPECT_EQ(run.page.name, FitField(c.nameShown, NameWidth));
+        EXPECT_EQ(run.Row(24).substr(0, 23),
+                  "Record " + std::to_string(c.pageShown) + " of " + std::to_string(c.newPages) + "   page 1 ");
+    }
+}
+
+// An export that fails or is refused, then, once the cause is gone, one that
+// succeeds: row 25 is again as it was before the first, and the file is
+// written.
+TEST(TextExport, ASuccessfulExportTakesAnEarlierFailureAway) {
+    const struct {
+        const char* name;
+        std::function<void()> cause;
+        std::function<void()> undo;
+        std::string failure;
+        bool needsPermissions;
+    } cases[] = {
+        {"a folder named VRT.TXT", [] { std::filesystem::create_directory("VRT.TXT"); },
+         [] { std::filesystem::remove("VRT.TXT"); }, "Could not write VRT.TXT: Is a directory", false},
+        {"a read-only folder", [] { chmod(".", 0555); }, [] { chmod(".", 0755); },
+         "Could not write VRT.TXT: Permission denied", true},
+        {"a link named VRT.TXT", [] { std::filesystem::create_symlink("elsewhere.txt", "VRT.TXT"); },
+         [] { std::filesystem::remove("VRT.TXT"); }, "Cannot use VRT.TXT: a symbolic link", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewerRun run(TestLayout(1, 2, 1, 2, {"T"}));
+        RunCase(c.name, c.needsPermissions, [&run, &c] {
+            run.WritePages(NumberedPages(run.layout, "P", 2));
+            // What row 25 held before, to be seen again.
+            SetColour(run.console.screen, 3, 5);
+            MoveCursor(run.console.screen, ScreenRows, 1);
+            WriteText(run.console.screen, std::string(ScreenColumns - 1, 'Z'));
+            const Screen before = run.console.screen;
+            c.cause();
+            std::string failureRow;
+            int failureBuzzes = 0;
+            run.beforeKey[2] = [&run, &c, &failureRow, &failureBuzzes] {
+                failureRow = ScreenRowText(run.console.screen, ScreenRows);
+                failureBuzzes = run.script.buzzes;
+                c.undo();
+            };
+            run.Keys({KeyF5});
+            Pause(run.script, 1500);
+            run.Keys({KeyF5});
+            EXPECT_FALSE(run.Returns());
+
+            EXPECT_EQ(failureRow, c.failure + std::string(ScreenColumns - c.failure.size(), ' '));
+            EXPECT_EQ(failureBuzzes, 1);
+            EXPECT_EQ(ReadFile("VRT.TXT"), ExportOfNumberedPages("P", 2));
+            for (int column = 1; column <= ScreenColumns; ++column) {
+                EXPECT_EQ(CellAt(run.console.screen, ScreenRows, column), CellAt(before, ScreenRows, column))
+                    << "column " << column;
+            }
+            EXPECT_EQ(run.script.buzzes, 1);
+            EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+        });
+    }
+}
+
+// A VRT.TXT that is a link (to a file or to nothing) or a pipe is left as it
+// is, and so is what the link leads to; row 25 says why, with the tone. The
+// message comes and goes as for any export.
+TEST(TextExport, AVrtTxtThatIsALinkOrAPipeIsNotWritten) {
+    const struct {
+        const char* what;
+        std::string name;
+        std::function<void()> make;
+        std::string reason;
+    } cases[] = {
+        {"a link to a file", "VRT.TXT", [] { std::filesystem::create_symlink("mine.txt", "VRT.TXT"); },
+         "a symbolic link"},
+        {"a link to nothing", "VRT.TXT", [] { std::filesystem::create_symlink("nowhere.txt", "VRT.TXT"); },
+         "a symbolic link"},
+        {"a link spelled in lower case", "vrt.txt", [] { std::filesystem::create_symlink("mine.txt", "vrt.txt"); },
+         "a symbolic link"},
+        {"a pipe", "VRT.TXT", [] { ASSERT_EQ(mkfifo("VRT.TXT", 0644), 0); }, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewerRun run(TestLayout(1, 2, 1, 2, {"T"}));
+        run.WritePages(NumberedPages(run.layout, "P", 2));
+        WriteFile("mine.txt", "mine\r\n");
+        c.make();
+        const std::filesystem::file_type type = std::filesystem::symlink_status(c.name).type();
         const std::vector<std::string> namesBefore = DirectoryNames();
         MessageWatch watch;
         watch.Watch(run.platform);
-        run.Keys({KeyDown, KeyF5});
-        c.prepare();
-        const bool returned = run.Returns();
-        c.restore();
-        EXPECT_FALSE(returned);
+        run.Keys({KeyF5});
+        EXPECT_FALSE(run.Returns());
 
-        if (std::filesystem::is_directory("VRT.TXT")) {
-            EXPECT_EQ(ReadFile("VRT.TXT/inside"), "kept");
-        } else {
-            EXPECT_EQ(ReadFile("VRT.TXT"), "the earlier export\r\n");
-        }
         EXPECT_EQ(DirectoryNames(), namesBefore);
-        const std::string line = "Could not write VRT.TXT: " + c.reason;
-        EXPECT_EQ(ScreenRowText(run.console.screen, 25), line + std::string(80 - line.size(), ' '));
+        EXPECT_EQ(std::filesystem::symlink_status(c.name).type(), type);
+        EXPECT_EQ(ReadFile("mine.txt"), "mine\r\n");
+        const std::string line = "Cannot use " + c.name + ": " + c.reason;
+        EXPECT_EQ(ScreenRowText(run.console.screen, 25), line + std::string(ScreenColumns - line.size(), ' '));
         EXPECT_EQ(ReadScreenColour(run.console.screen, 25, 1), FailureAttribute);
         EXPECT_EQ(run.script.buzzes, 1);
         EXPECT_GE(watch.presentsShowingIt, 1);
         EXPECT_EQ(Text(run.console.screen, 23, 65, 11), std::string(11, ' '));
         EXPECT_EQ(ReadScreenColour(run.console.screen, 23, 65), RemovedAttribute);
-        EXPECT_EQ(run.page.name, FitField("N2", NameWidth)) << "the page shown is read back";
     }
 }
 

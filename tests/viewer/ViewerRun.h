@@ -2,7 +2,10 @@
 // One run of the table viewer in a fresh working directory, driven by
 // scripted keys, over a page file the test writes.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -57,6 +60,13 @@ inline std::string PageFileBytes(const std::vector<PageRecord>& pages) {
     return bytes;
 }
 
+// count pages named prefix1, prefix2, ... of the department D.
+inline std::string NumberedPages(const DatabaseLayout& layout, const std::string& prefix, int count) {
+    std::vector<PageRecord> pages;
+    for (int n = 1; n <= count; ++n) pages.push_back(TestPage(layout, prefix + std::to_string(n), "D"));
+    return PageFileBytes(pages);
+}
+
 // The names in the working directory, sorted.
 inline std::vector<std::string> DirectoryNames() {
     std::vector<std::string> names;
@@ -89,11 +99,29 @@ struct ViewerRun {
     ViewerRun(const ViewerRun&) = delete;
     ViewerRun& operator=(const ViewerRun&) = delete;
 
-    // Writes the page file and opens it and shapes the page as the main loop does.
+    // Writes the page file and opens it and shapes the page as the main loop
+    // does for the viewer.
     void WritePages(const std::string& bytes) {
         WriteFile(TestPageFileName, bytes);
-        OpenPageFile(pageFile, TestPageFileName, layout.rowCount, layout.columnCount);
+        OpenForViewing();
+    }
+    // Opens the page file, if there is one, read-only as the main loop does.
+    void OpenForViewing() {
+        OpenPageFile(pageFile, TestPageFileName, layout.rowCount, layout.columnCount, PageAccess::View);
         page = ZeroPage(layout.rowCount, layout.columnCount);
+    }
+    // Rewrites record n in place, as the editor in another window does.
+    void RewriteRecord(long long n, const PageRecord& record) {
+        PageFile other;
+        ASSERT_TRUE(OpenPageFile(other, TestPageFileName, layout.rowCount, layout.columnCount));
+        ASSERT_TRUE(WriteRecord(other, n, record));
+        ClosePageFile(other);
+    }
+    // Puts a new page file in place of the old by a rename, as an import or
+    // the editor's Insert and Delete do.
+    void ReplacePages(const std::string& bytes) {
+        WriteFile("TEST.new", bytes);
+        ASSERT_EQ(std::rename("TEST.new", TestPageFileName), 0);
     }
     void Keys(const std::vector<std::string>& keys) {
         for (const std::string& key : keys) Type(script, key);
