@@ -161,16 +161,16 @@ std::string LoadParameterFile(DatabaseLayout& layout) {
     int error = 0;
     const bool read = IsPlainFileName(layout.parameterFileName) &&
                       ReadWholeFile(ResolveFileName(layout.parameterFileName), bytes, error);
-    // A link or a special file is refused; a file that cannot be read
-    // changes nothing but the title lists, and the program shows no data.
-    if (error == ELOOP || error == NotRegularFile) {
-        layout.pageFileName.clear();
-        return "it is " + FileErrorText(error);
-    }
+    // Nothing of an earlier load is kept: a missing file names no page file,
+    // and the program shows no data; one that is there but cannot be read,
+    // or is a link or a special file, is refused.
     if (!read) {
+        layout.pageFileName.clear();
         layout.rowTitles.assign(ListSize(layout.rowCount, MaxRows), "");
         layout.columnTitles.assign(ListSize(layout.columnCount, MaxColumns), "");
-        return "";
+        if (error == ELOOP || error == NotRegularFile) return "it is " + FileErrorText(error);
+        if (error == 0 || error == ENOENT) return "";
+        return "it cannot be read: " + FileErrorText(error);
     }
     const std::vector<std::string> lines = SplitLines(bytes);
     layout.pageFileName = lines.empty() ? "" : lines[0];

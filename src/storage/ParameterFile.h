@@ -8,10 +8,10 @@ namespace vrt {
 
 // Loads the layout from the file layout.parameterFileName, as the program
 // does after start-up and after every setup: the page file name, the four
-// numbers and the titles. Returns "" when the layout can be used, when the
-// file names no page file (an empty first line, an empty file), or when the
-// file could not be read (which leaves the page file name as it was), else
-// what is wrong with it: a link or a special file, a missing line or a
+// numbers and the titles. Returns "" when the layout can be used, or when the
+// file names no page file (an empty first line, an empty file, no file: the
+// page file name is then empty), else what is wrong with it: a file that
+// cannot be read, a link or a special file, a missing line or a
 // number that is not one, sizes that cannot be shown, a page file name that
 // is not a plain name or is that of another of the database's files. A
 // refused file leaves the page file name empty, so nothing from it is used

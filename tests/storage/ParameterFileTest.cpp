@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "TempDirectory.h"
+#include "support/FaultInjection.h"
 
 namespace vrt {
 namespace {
@@ -193,7 +194,7 @@ TEST_F(ParameterFileTest, AcceptsTheLimitsOfEveryNumber) {
     }
 }
 
-TEST_F(ParameterFileTest, AFileThatCannotBeOpenedChangesNothingButTheTitleLists) {
+TEST_F(ParameterFileTest, NoFileNamesNoPageFileWhateverWasLoadedBefore) {
     ASSERT_EQ(mkdir("sub", 0755), 0);
     WriteBytes("sub/NAME.VRT", "SUB.@#@\r\n 1 \r\n 5 \r\n 1 \r\n 5 \r\n");
     for (const std::string& parameterFileName : {"MISSING.VRT"s, ""s, "sub/NAME.VRT"s}) {
@@ -201,12 +202,18 @@ TEST_F(ParameterFileTest, AFileThatCannotBeOpenedChangesNothingButTheTitleLists)
         DatabaseLayout layout = WorkedExample();
         layout.parameterFileName = parameterFileName;
         EXPECT_EQ(LoadParameterFile(layout), "");
-        DatabaseLayout expected = WorkedExample();
-        expected.parameterFileName = parameterFileName;
-        expected.rowTitles = {"", ""};
-        expected.columnTitles = {"", "", ""};
-        ExpectSameLayout(layout, expected);
+        EXPECT_EQ(layout.pageFileName, "") << "the page file of the database before is not used";
+        EXPECT_EQ(layout.rowTitles, std::vector<std::string>(2));
+        EXPECT_EQ(layout.columnTitles, std::vector<std::string>(3));
     }
+}
+
+TEST_F(ParameterFileTest, AFileThatCannotBeReadIsRefusedWithTheReason) {
+    WriteBytes("NAME.VRT", EncodeParameterFile(WorkedExample()));
+    const InjectedFault fault(FileCall::Open, 1, EIO);
+    DatabaseLayout layout = WorkedExample();
+    EXPECT_EQ(LoadParameterFile(layout), "it cannot be read: Input/output error");
+    EXPECT_EQ(layout.pageFileName, "");
 }
 
 TEST_F(ParameterFileTest, GarbageCountsCannotMakeHugeTitleLists) {
