@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "storage/DatabaseLayout.h"
+
 namespace vrt {
 
 // Whether a regular file of that name, found without regard to letter case,
@@ -9,8 +11,22 @@ bool FileHoldsData(const std::string& name);
 // Deletes a regular file of that name (found without regard to letter case)
 // that holds no byte. Other files are left alone.
 void DeleteIfEmpty(const std::string& name);
-// Deletes every spelling of that name. Returns 0, or the errno of a deletion
-// that failed.
-int DeleteEverySpelling(const std::string& name);
+
+// How putting a new database's files in place went: whether the new page
+// file and parameter file are both there, and the file and errno of the
+// first step that failed ("" and 0 when none did).
+struct DatabaseReplacement {
+    bool done = false;
+    std::string fileName;
+    int error = 0;
+};
+
+// Puts the files of a database created anew in place of the old ones: an
+// empty page file and the parameter file that created describes, each in
+// place of the spelling of its name found on disk. Whatever single step
+// fails, the old parameter file and the old pages are left as they were, or
+// the new database is complete (then only other spellings of the old page
+// file, taken away last, may be left).
+DatabaseReplacement ReplaceDatabaseFiles(const DatabaseLayout& created);
 
 }  // namespace vrt

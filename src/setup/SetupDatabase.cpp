@@ -14,7 +14,6 @@
 #include "setup/ValidateFileName.h"
 #include "storage/EditLock.h"
 #include "storage/FileNames.h"
-#include "storage/ParameterFile.h"
 #include "storage/PointerFile.h"
 
 namespace vrt {
@@ -65,14 +64,15 @@ void WriteExitHint(Screen& screen) {
     WriteLine(screen, "(Enter only to exit)");
 }
 
-// The pointer file names the new database from now on; a failure is shown
-// and, when the screen is about to go, held long enough to be read.
-void PointAt(Console& console, const std::string& name, DatabaseLayout& layout, bool leavingScreen) {
+// The pointer file names the database from now on; a failure is shown and,
+// since the screen is about to go, held long enough to be read.
+bool PointAt(Console& console, const std::string& name) {
     if (FileResult written = WritePointerFile(name); !written) {
         ShowWriteFailure(console, PointerFileWriteName, written.error);
-        if (leavingScreen) WaitSeconds(console, FailureHoldSeconds);
+        WaitSeconds(console, FailureHoldSeconds);
+        return false;
     }
-    layout.parameterFileName = name;
+    return true;
 }
 
 SetupStep ChangeDatabase(Console& console, DatabaseLayout& layout) {
@@ -86,7 +86,8 @@ SetupStep ChangeDatabase(Console& console, DatabaseLayout& layout) {
         const std::string entry = PromptedEntry(console, "Enter FILENAME.VRT above", false);
         if (entry.empty()) return SetupStep::Menu;
         if (ValidateFileName(console, entry, ExistingDatabaseName) == 0) {
-            PointAt(console, UpperCase(entry), layout, true);
+            layout.parameterFileName = UpperCase(entry);
+            PointAt(console, layout.parameterFileName);
             return SetupStep::Done;
         }
     }
@@ -107,29 +108,45 @@ void WriteWarning(Screen& screen) {
     WriteLine(screen);
 }
 
-// From the commit on there is no way back: the pointer file names the new
-// database, its old pages are gone, and the questions must be answered.
-// The parameter file is written whole once the last title is in. The locks
-// on the old pages keep editors elsewhere off them until they are deleted.
-void CreateDatabase(Console& console, const std::string& name, DatabaseLayout& layout, DeletionLocks& locks) {
-    PointAt(console, name, layout, false);
-    DatabaseLayout created;
-    created.parameterFileName = name;
-    created.pageFileName = PageFileNameFor(name);
-    const int error = DeleteEverySpelling(created.pageFileName);
+// The new database's files go in place only once every answer is in, with
+// locks on the old pages so that no editor elsewhere is working on them.
+// A refusal or a failure leaves the old files, the pointer file and the
+// layout as they were: the reload after setup finds the database that was
+// current.
+void CommitDatabase(Console& console, const DatabaseLayout& created, DatabaseLayout& layout) {
+    DeletionLocks locks;
+    if (!LockEverySpelling(created.pageFileName, locks)) {
+        ShowEditedElsewhere(console, "overwrite", created.parameterFileName);
+        WaitSeconds(console, FailureHoldSeconds);
+        return;
+    }
+    const DatabaseReplacement replaced = ReplaceDatabaseFiles(created);
     ReleaseLocks(locks);
-    if (error != 0) ShowWriteFailure(console, created.pageFileName, error);
-    WriteWarning(console.screen);
-    AskGridSizes(console, created);
+    if (replaced.error != 0) {
+        ShowWriteFailure(console, replaced.fileName, replaced.error);
+        WaitSeconds(console, FailureHoldSeconds);
+    }
+    // The new database is complete, and becomes current once the pointer
+    // file names it; until then the program and its next start both load
+    // the old one.
+    if (!replaced.done || !PointAt(console, created.parameterFileName)) return;
+    layout.parameterFileName = created.parameterFileName;
     layout.rowCount = created.rowCount;
     layout.rowTitleWidth = created.rowTitleWidth;
     layout.columnCount = created.columnCount;
     layout.columnWidth = created.columnWidth;
+}
+
+// Every answer is kept in memory until the last title, so that leaving the
+// questions in any way (a hang-up ends the program) changes no file.
+void CreateDatabase(Console& console, const std::string& name, DatabaseLayout& layout) {
+    DatabaseLayout created;
+    created.parameterFileName = name;
+    created.pageFileName = PageFileNameFor(name);
+    WriteWarning(console.screen);
+    AskGridSizes(console, created);
     EnterTitles(console, created);
-    if (FileResult written = WriteParameterFile(created); !written) {
-        ShowWriteFailure(console, name, written.error);
-        WaitSeconds(console, FailureHoldSeconds);
-    }
+    CommitDatabase(console, created, layout);
 }
 
 SetupStep ChooseNewName(Console& console, DatabaseLayout& layout) {
@@ -145,9 +162,12 @@ SetupStep ChooseNewName(Console& console, DatabaseLayout& layout) {
         if (entry.empty()) return SetupStep::Menu;
         if (ValidateFileName(console, entry, NewDatabaseName) != 0) continue;
         const std::string name = UpperCase(entry);
-        // Pages that an editor elsewhere is showing are not deleted under it.
+        // A database being edited elsewhere is refused before any question;
+        // the commit looks again.
         DeletionLocks locks;
-        if (!LockEverySpelling(PageFileNameFor(name), locks)) {
+        const bool edited = !LockEverySpelling(PageFileNameFor(name), locks);
+        ReleaseLocks(locks);
+        if (edited) {
             ShowEditedElsewhere(console, "overwrite", name);
             WaitSeconds(console, FailureHoldSeconds);
             continue;
@@ -155,12 +175,9 @@ SetupStep ChooseNewName(Console& console, DatabaseLayout& layout) {
         // The question stays in the light red that a good name leaves.
         if (FileHoldsData(name)) {
             const std::string answer = PromptedEntry(console, "This file already exists, OVERWRITE y/n ", false);
-            if (answer != "Y" && answer != "y") {
-                ReleaseLocks(locks);
-                continue;
-            }
+            if (answer != "Y" && answer != "y") continue;
         }
-        CreateDatabase(console, name, layout, locks);
+        CreateDatabase(console, name, layout);
         return SetupStep::Done;
     }
 }

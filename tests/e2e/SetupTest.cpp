@@ -1,8 +1,11 @@
 // The setup screen in a real terminal: a database created by typing every
-// answer from a first start, and a change to it from another database.
+// answer from a first start, a hang-up while a database is created anew,
+// and a change to it from another database.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,9 +54,37 @@ TEST(Setup, FirstStartCreatesADatabaseFromTypedAnswers) {
 
     EXPECT_EQ(ReadFile(tmux.File("NAME.VRT")), WorkedExample);
     EXPECT_EQ(ReadFile(tmux.File("vRT.dbs")), "NAME.VRT\r\n");
-    EXPECT_EQ(ListDirectory(tmux.dir()), (std::vector<std::string>{"NAME.VRT", "vRT.dbs"}));
+    EXPECT_EQ(ReadFile(tmux.File("NAME.@#@")), "") << "the new database starts without pages";
+    EXPECT_EQ(ListDirectory(tmux.dir()), (std::vector<std::string>{"NAME.@#@", "NAME.VRT", "vRT.dbs"}));
     tmux.SendKey("4");
     EXPECT_TRUE(tmux.WaitForExit()) << tmux.Screen();
+}
+
+// Every file of the directory and its bytes.
+std::map<std::string, std::string> Files(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : ListDirectory(dir)) files[name] = ReadFile(dir + "/" + name);
+    return files;
+}
+
+TEST(Setup, AHangUpWhileADatabaseIsCreatedAnewLeavesTheOldOneWhole) {
+    Tmux tmux;
+    WriteSmallDatabase(tmux.dir());
+    WriteFile(tmux.File("T.@#@"), "\x02" + std::string("Ann") + std::string(52, ' '));
+    const auto before = Files(tmux.dir());
+    tmux.StartVrt();
+    ASSERT_TRUE(tmux.WaitFor("EDIT DATABASE T.VRT")) << tmux.Screen();
+    tmux.SendKey("1");
+    ASSERT_TRUE(tmux.WaitFor("SETUP/CHOOSE DATABASES")) << tmux.Screen();
+    tmux.SendKey("2");
+    AnswerAt(tmux, "for database parameters?", "t.vrt");
+    AnswerAt(tmux, "OVERWRITE y/n", "y");
+    AnswerAt(tmux, "Enter number of Rows (1 to 17)?", "2");
+    AnswerAt(tmux, "Enter length of longest title in Rows ( <41 )?", "10");
+    ASSERT_TRUE(tmux.WaitFor("Enter number of Columns (1 to 100)?")) << tmux.Screen();
+    kill(tmux.PanePid(), SIGHUP);
+    ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
+    EXPECT_EQ(Files(tmux.dir()), before) << "the pointer file, the parameter file and the pages";
 }
 
 TEST(Setup, ChangesToAnotherDatabaseByItsTypedName) {

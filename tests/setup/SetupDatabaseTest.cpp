@@ -10,8 +10,6 @@ namespace {
 
 struct SetupTest : testing::Test, SetupRun {};
 
-std::string Padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
-
 TEST_F(SetupTest, WorkedExampleWritesBothFilesByteForByte) {
     Answers({"NAME.VRT", "2", "10", "3", "8", "A", "B", "x", "y", "z"});
     ASSERT_TRUE(Returns(0));
@@ -134,7 +132,7 @@ TEST_F(SetupTest, ChangeAsksAgainBelowTheMessageAndEnterAloneGoesBack) {
     EXPECT_EQ(ReadScreenColour(console.screen, message + 2, 1), 11);
 }
 
-TEST(SetupOverwrite, OnlyYOrLowerYOverwritesAndDeletesThePageFile) {
+TEST(SetupOverwrite, OnlyYOrLowerYGoesOnToTheQuestions) {
     const struct {
         const char* answer;
         bool overwrites;
@@ -147,20 +145,18 @@ TEST(SetupOverwrite, OnlyYOrLowerYOverwritesAndDeletesThePageFile) {
         Type(run.script, "2");
         run.Answers({"abc.vrt", c.answer});
         EXPECT_FALSE(run.Returns(1));
-        EXPECT_EQ(ReadFile("ABC.VRT"), SmallParameterFile) << "replaced only after the last title";
         if (c.overwrites) {
-            EXPECT_EQ(ReadFile("VRT.dbs"), "ABC.VRT\r\n");
-            EXPECT_EQ(run.layout.parameterFileName, "ABC.VRT");
-            EXPECT_FALSE(std::filesystem::exists("abc.@#@"));
             EXPECT_TRUE(run.Shows(" Enter number of Rows (1 to 17)? "));
         } else {
-            EXPECT_FALSE(std::filesystem::exists("VRT.dbs"));
-            EXPECT_EQ(run.layout.parameterFileName, "");
-            EXPECT_EQ(ReadFile("abc.@#@"), "pages");
             EXPECT_EQ(run.Row(run.Find("(Enter only to exit)").first + 1),
                       Padded("Enter a FILENAME.VRT (ends in .VRT) for database parameters? "))
                 << "back at the cleared name screen";
         }
+        // Either way nothing is written yet: that waits for the last title.
+        EXPECT_EQ(ReadFile("ABC.VRT"), SmallParameterFile);
+        EXPECT_EQ(ReadFile("abc.@#@"), "pages");
+        EXPECT_FALSE(std::filesystem::exists("VRT.dbs"));
+        EXPECT_EQ(run.layout.parameterFileName, "");
     }
 }
 
@@ -182,7 +178,8 @@ TEST_F(SetupTest, AnEmptyFileIsOverwrittenWithoutAsking) {
     ASSERT_TRUE(Returns(0));
     EXPECT_FALSE(Shows("OVERWRITE y/n"));
     EXPECT_EQ(ReadFile("EMPTY.VRT"), "EMPTY.@#@\r\n 1 \r\n 4 \r\n 1 \r\n 2 \r\nR\r\nC\r\n");
-    EXPECT_FALSE(std::filesystem::exists("EMPTY.@#@"));
+    ASSERT_TRUE(std::filesystem::exists("EMPTY.@#@"));
+    EXPECT_EQ(std::filesystem::file_size("EMPTY.@#@"), 0u) << "the new database starts without pages";
 }
 
 TEST(SetupEditedElsewhere, ADatabaseWhosePagesAreBeingEditedIsNotCreatedAnew) {
@@ -229,8 +226,7 @@ TEST(SetupEditedElsewhere, ADatabaseWhosePagesAreBeingEditedIsNotCreatedAnew) {
         if (c.edited.empty()) {
             EXPECT_EQ(run.script.buzzes, 0);
             EXPECT_TRUE(run.Shows("OVERWRITE y/n"));
-            EXPECT_EQ(ReadFile("VRT.dbs"), "ABC.VRT\r\n");
-            EXPECT_FALSE(std::filesystem::exists("abc.@#@"));
+            EXPECT_TRUE(run.Shows(" Enter number of Rows (1 to 17)? "));
             continue;
         }
         EXPECT_EQ(run.script.buzzes, 1);
@@ -294,17 +290,6 @@ TEST_F(SetupTest, BadNameInTheCreatePathClearsTheScreenAfterTheMessage) {
     EXPECT_EQ(script.buzzes, 1);
     EXPECT_FALSE(Shows("EXTRA .")) << "the screen is cleared after the hold";
     EXPECT_EQ(Row(3), Padded("Enter a FILENAME.VRT (ends in .VRT) for database parameters? "));
-}
-
-TEST_F(SetupTest, ParameterFileThatCannotBeWrittenIsReported) {
-    std::filesystem::create_directory("NAME.VRT");
-    Answers({"NAME.VRT", "1", "1", "1", "1", "R", "C"});
-    ASSERT_TRUE(Returns(0));
-    EXPECT_EQ(Row(25).substr(0, 16), "Could not write ");
-    EXPECT_EQ(Row(25).substr(16, 9), "NAME.VRT:");
-    EXPECT_EQ(ReadScreenColour(console.screen, 25, 1), 12);
-    EXPECT_EQ(script.buzzes, 1);
-    EXPECT_EQ(ReadFile("VRT.dbs"), "NAME.VRT\r\n");
 }
 
 TEST_F(SetupTest, PointerFileThatCannotBeWrittenIsReportedAndHeld) {

@@ -49,6 +49,9 @@ struct SetupRun {
     bool Shows(const std::string& text) const { return Find(text).first != 0; }
 };
 
+// A screen row's text: text, then blanks to the end of the row.
+inline std::string Padded(const std::string& text) { return text + std::string(ScreenColumns - text.size(), ' '); }
+
 // A parameter file for a database with one row and one column.
 constexpr const char* SmallParameterFile = "SMALL.@#@\r\n 1 \r\n 4 \r\n 1 \r\n 2 \r\nR\r\nC\r\n";
 

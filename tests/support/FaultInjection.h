@@ -4,6 +4,9 @@
 // kind, and the call numbered failAt of the kind chosen fails with the error
 // chosen. With failAt 0 nothing fails and the counts say how many calls of
 // each kind a path makes. A full disk fails every write and reservation.
+// The file the failing call was made on is kept, so that a test can tell
+// the sync of a folder from that of a file, or the temporary file it may
+// leave from one it may not.
 
 #include <cerrno>
 #include <array>
@@ -31,6 +34,7 @@ struct FaultState {
     std::array<long long, static_cast<std::size_t>(FileCall::Count)> counts{};
     bool failed = false;  // whether the chosen call came and failed
     bool fullDisk = false;
+    std::string failedOn;  // the path given to the last failing call, or where its descriptor leads
 };
 
 inline FaultState& Faults() {
@@ -38,42 +42,68 @@ inline FaultState& Faults() {
     return state;
 }
 
-// True when this call is the one to fail; errno is then set.
-inline bool FailsNow(FileCall call) {
-    FaultState& state = Faults();
-    const long long n = ++state.counts[static_cast<std::size_t>(call)];
+// Whether the next call of this kind is one to fail.
+inline bool NextFails(FileCall call) {
+    const FaultState& state = Faults();
     const bool writes = call == FileCall::Write || call == FileCall::Pwrite || call == FileCall::Fallocate;
-    if (!(state.fullDisk && writes) && (call != state.failing || n != state.failAt)) return false;
+    return (state.fullDisk && writes) ||
+           (call == state.failing && state.counts[static_cast<std::size_t>(call)] + 1 == state.failAt);
+}
+
+// Counts the call; true when it is the one to fail, made on the file on;
+// errno is then set.
+inline bool FailsNow(FileCall call, const std::string& on) {
+    FaultState& state = Faults();
+    const bool fails = NextFails(call);
+    ++state.counts[static_cast<std::size_t>(call)];
+    if (!fails) return false;
     state.failed = true;
+    state.failedOn = on;
     errno = state.error;
     return true;
+}
+
+// Where a descriptor leads, as /proc names it: an absolute path.
+inline std::string DescriptorPath(int fd) {
+    char target[4096];
+    const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+    return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
+}
+
+// The same for a call on a descriptor, looked up only when it fails.
+inline bool FailsNow(FileCall call, int fd) {
+    return FailsNow(call, NextFails(call) ? DescriptorPath(fd) : std::string());
 }
 
 struct InjectedFault {
     FileCalls saved = Calls();
 
     InjectedFault(FileCall failing, long long failAt, int error, bool fullDisk = false) {
-        Faults() = FaultState{failing, failAt, error, {}, false, fullDisk};
+        Faults() = FaultState{failing, failAt, error, {}, false, fullDisk, {}};
         const FileCalls system = SystemFileCalls();
         static FileCalls real;
         real = system;
         Calls() = FileCalls{
-            [](const char* path, int flags, mode_t mode) { return FailsNow(FileCall::Open) ? -1 : real.open(path, flags, mode); },
+            [](const char* path, int flags, mode_t mode) {
+                return FailsNow(FileCall::Open, path) ? -1 : real.open(path, flags, mode);
+            },
             [](int fd, const void* bytes, size_t count) -> ssize_t {
-                return FailsNow(FileCall::Write) ? -1 : real.write(fd, bytes, count);
+                return FailsNow(FileCall::Write, fd) ? -1 : real.write(fd, bytes, count);
             },
             [](int fd, const void* bytes, size_t count, off_t offset) -> ssize_t {
-                return FailsNow(FileCall::Pwrite) ? -1 : real.pwrite(fd, bytes, count, offset);
+                return FailsNow(FileCall::Pwrite, fd) ? -1 : real.pwrite(fd, bytes, count, offset);
             },
-            [](int fd) { return FailsNow(FileCall::Fsync) ? -1 : real.fsync(fd); },
-            [](int fd) { return FailsNow(FileCall::Fdatasync) ? -1 : real.fdatasync(fd); },
+            [](int fd) { return FailsNow(FileCall::Fsync, fd) ? -1 : real.fsync(fd); },
+            [](int fd) { return FailsNow(FileCall::Fdatasync, fd) ? -1 : real.fdatasync(fd); },
             [](int fd, off_t offset, off_t length) {
-                return FailsNow(FileCall::Fallocate) ? Faults().error : real.fallocate(fd, offset, length);
+                return FailsNow(FileCall::Fallocate, fd) ? Faults().error : real.fallocate(fd, offset, length);
             },
-            [](int fd, off_t length) { return FailsNow(FileCall::Ftruncate) ? -1 : real.ftruncate(fd, length); },
-            [](const char* from, const char* to) { return FailsNow(FileCall::Rename) ? -1 : real.rename(from, to); },
-            [](const char* path) { return FailsNow(FileCall::Unlink) ? -1 : real.unlink(path); },
-            [](const char* from, const char* to) { return FailsNow(FileCall::Link) ? -1 : real.link(from, to); },
+            [](int fd, off_t length) { return FailsNow(FileCall::Ftruncate, fd) ? -1 : real.ftruncate(fd, length); },
+            [](const char* from, const char* to) {
+                return FailsNow(FileCall::Rename, from) ? -1 : real.rename(from, to);
+            },
+            [](const char* path) { return FailsNow(FileCall::Unlink, path) ? -1 : real.unlink(path); },
+            [](const char* from, const char* to) { return FailsNow(FileCall::Link, from) ? -1 : real.link(from, to); },
         };
     }
     ~InjectedFault() { Calls() = saved; }
@@ -82,6 +112,7 @@ struct InjectedFault {
 
     long long CountOf(FileCall call) const { return Faults().counts[static_cast<std::size_t>(call)]; }
     bool Failed() const { return Faults().failed; }
+    const std::string& FailedOn() const { return Faults().failedOn; }
 };
 
 }  // namespace vrt

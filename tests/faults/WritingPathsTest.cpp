@@ -1,0 +1,217 @@
+// Every path that writes a file, swept over every single failure of its
+// file calls (see FaultSweep.h), on one small database: three pages of two
+// rows by three columns.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <sstream>
+
+#include "FaultSweep.h"
+#include "data/CheckCommand.h"
+#include "data/ImportCommand.h"
+#include "editor/EditorRun.h"
+#include "editor/GridDrawing.h"
+#include "setup/SetupRun.h"
+#include "storage/FileNames.h"
+#include "storage/ParameterFile.h"
+#include "storage/PointerFile.h"
+#include "viewer/ViewerRun.h"
+
+namespace vrt {
+
+void PrintTo(const WritingPath& path, std::ostream* out) { *out << path.name; }
+
+namespace {
+
+// T.VRT: marks at columns 9, 13 and 17 of rows 2 and 3, the name line on row 4.
+const DatabaseLayout Layout = MakeLayout(2, 8, 3, 4);
+const std::string PageFile = Layout.pageFileName;
+const std::string ParameterFile = Layout.parameterFileName;
+const std::string PointerFile = PointerFileWriteName;
+const std::string ExportFile = ExportFileName;
+
+std::vector<PageRecord> Pages() {
+    return {TestPage(Layout, "ANN", "WARD 1", {{1, 1}, {2, 3}}), TestPage(Layout, "BO", "OPS", {{1, 2}}),
+            TestPage(Layout, "CY", "DESK", {{2, 1}, {2, 2}})};
+}
+
+// The database, current, with an earlier text export and a CSV file to import.
+void WriteDatabase(const std::string& pages) {
+    ASSERT_TRUE(WriteParameterFile(Layout));
+    WriteFile(PageFile, pages);
+    ASSERT_TRUE(WritePointerFile(ParameterFile));
+    WriteFile(ExportFile, "an earlier export\r\n");
+    WriteFile("in.csv", "name,department,R1/1,R2/3\r\nDEE,LAB,1,1\r\n");
+}
+
+void SoundDatabase() { WriteDatabase(PageFileBytes(Pages())); }
+
+// Page 2 with a stray byte in a cell, which a repair blanks.
+void DamagedDatabase() {
+    std::string pages = PageFileBytes(Pages());
+    pages[static_cast<std::size_t>(RecordLength(Layout.rowCount, Layout.columnCount)) + 2] = '\x01';
+    WriteDatabase(pages);
+}
+
+// How the editor's screen disagrees with the page file: row 24 must count
+// the file's pages, and the grid and name line show its record of the
+// current page.
+std::string ScreenDisagreement(const EditorRun& run) {
+    const std::string indicator = run.Row(IndicatorRow);
+    long long current = 0;
+    long long count = 0;
+    if (std::sscanf(indicator.c_str(), "Record %lld of %lld", &current, &count) != 2) return "row 24: " + indicator;
+    const std::string bytes = ReadFile(PageFile);
+    const long long recordLength = RecordLength(Layout.rowCount, Layout.columnCount);
+    const long long pages = PageCount(static_cast<long long>(bytes.size()), recordLength);
+    if (count != pages || current < 1 || current > count) {
+        return "row 24 says " + indicator.substr(0, 20) + " of a file of " + std::to_string(pages) + " pages";
+    }
+    PageRecord page = ZeroPage(Layout.rowCount, Layout.columnCount);
+    const std::size_t start = static_cast<std::size_t>((current - 1) * recordLength);
+    DecodeRecord(start < bytes.size() ? bytes.substr(start, static_cast<std::size_t>(recordLength)) : "", page);
+    for (int row = 1; row <= Layout.rowCount; ++row) {
+        for (int column = 1; column <= Layout.columnCount; ++column) {
+            const bool shown = run.Char(GridScreenRow(row), MarkColumn(Layout, column)) == MarkCharacter;
+            const bool stored = static_cast<unsigned char>(page.rowCells[row - 1][column - 1]) == MarkedCell;
+            if (shown != stored) {
+                const std::string cell = "row " + std::to_string(row) + ", column " + std::to_string(column);
+                return cell + (shown ? " shows" : " lacks") + " a mark, unlike page " + std::to_string(current);
+            }
+        }
+    }
+    const std::string nameLine = ZerosAsBlanks(page.name) + "  " + ZerosAsBlanks(page.department);
+    const std::string shownLine = run.Row(NameLineRow(Layout)).substr(0, nameLine.size());
+    if (shownLine != nameLine) return "the name line shows \"" + shownLine + "\", the file holds \"" + nameLine + "\"";
+    return "";
+}
+
+// The page editor on the database: the keys of navigate, then those of act
+// with the fault armed, then Esc.
+std::function<void(Trial&)> EditorAction(std::vector<std::string> navigate, std::vector<std::string> act) {
+    return [navigate, act](Trial& trial) {
+        EditorRun run(Layout);
+        trial.Prepare();
+        run.Keys(navigate);
+        run.Keys(act);
+        // Keys typed while a failure buzzes are dropped as typed ahead.
+        Pause(run.script, 2000);
+        run.Keys({KeyEsc});
+        run.beforeKey = [&](const std::string&) {
+            if (run.script.keysRead == static_cast<int>(navigate.size())) trial.Arm();
+        };
+        const bool returned = run.Runs();
+        trial.Finish();
+        trial.seen.said = run.Row(ScreenRows);
+        trial.seen.named = SaysNotWritten(trial.seen.said, trial.path, trial.fault.error);
+        trial.seen.disagreement = returned ? ScreenDisagreement(run) : "the editor still ran after Esc";
+    };
+}
+
+// Setup creating the database typed, from its menu, with T.VRT current; the
+// fault is armed for the last key, the Enter after the last title.
+std::function<void(Trial&)> SetupAction(std::string typed, bool overwriting) {
+    return [typed, overwriting](Trial& trial) {
+        SetupRun run;
+        trial.Prepare();
+        run.layout = Layout;
+        Type(run.script, "2");
+        run.Answer(typed);
+        if (overwriting) run.Answer("y");
+        run.Answers({"2", "10", "3", "8", "A", "B", "x", "y", "z"});
+        const int lastKey = static_cast<int>(run.script.keys.size());
+        run.platform.pollKey = [&trial, &run, lastKey, poll = run.platform.pollKey] {
+            if (run.script.keysRead == lastKey - 1) trial.Arm();
+            return poll();
+        };
+        const bool returned = run.Returns(1);
+        trial.Finish();
+        trial.seen.said = run.Row(ScreenRows);
+        trial.seen.named = SaysNotWritten(trial.seen.said, trial.path, trial.fault.error);
+        // The program loads the database setup returns; the next start, the one the pointer file names.
+        const std::string named = ReadPointerFile().value_or("");
+        if (!returned) {
+            trial.seen.disagreement = "setup did not return";
+        } else if (UpperCase(named) != UpperCase(run.layout.parameterFileName)) {
+            trial.seen.disagreement =
+                "setup returns " + run.layout.parameterFileName + ", the pointer file names " + named;
+        }
+    };
+}
+
+void ExportText(Trial& trial) {
+    ViewerRun run(Layout);
+    trial.Prepare();
+    OpenPageFile(run.pageFile, PageFile, Layout.rowCount, Layout.columnCount, PageAccess::View);
+    run.page = ZeroPage(Layout.rowCount, Layout.columnCount);
+    run.Keys({KeyF5, KeyEsc});
+    run.beforeKey[1] = [&trial] { trial.Arm(); };
+    const bool returned = run.Returns();
+    trial.Finish();
+    trial.seen.said = run.Row(ScreenRows);
+    trial.seen.named = SaysNotWritten(trial.seen.said, trial.path, trial.fault.error);
+    if (!returned) trial.seen.disagreement = "the viewer still ran after Esc";
+}
+
+// What vrt-data's status and messages say.
+void TakeDataOutcome(Trial& trial, int status, const std::string& err) {
+    trial.seen.said = "status " + std::to_string(status) + ": " + err;
+    if (status != 0) trial.seen.named = NamesFileAndReason(err, trial.path, trial.fault.error);
+    if (status != 0 && trial.seen.named.empty()) trial.seen.disagreement = "a failure that names no file and reason";
+}
+
+void Import(Trial& trial) {
+    TempDirectory folder;
+    std::ostringstream err;
+    int status = -1;
+    trial.Run([&] { status = ImportPages(ParameterFile, ImportOptions{"in.csv", false}, err); });
+    TakeDataOutcome(trial, status, err.str());
+}
+
+void Repair(Trial& trial) {
+    TempDirectory folder;
+    std::ostringstream out, err;
+    int status = -1;
+    trial.Run([&] { status = CheckDatabase(CheckOptions{"", true, PartialRecord::Unset}, out, err); });
+    TakeDataOutcome(trial, status, out.str() + err.str());
+}
+
+const std::string PageDown = KeyPageDown;
+const std::vector<std::string> Untouched = {ParameterFile, PointerFile};
+const std::vector<FileCall> InPlace = {FileCall::Pwrite, FileCall::Fdatasync};
+const std::vector<FileCall> Replacing = {FileCall::Open, FileCall::Fallocate, FileCall::Pwrite, FileCall::Fsync,
+                                         FileCall::Rename};
+const std::vector<FileCall> Atomic = {FileCall::Open, FileCall::Pwrite, FileCall::Fsync, FileCall::Rename};
+
+std::vector<WritingPath> WritingPaths() {
+    return {
+        {"MarkToggle", SoundDatabase, EditorAction({PageDown}, {KeyEnter}), {{PageFile}, Untouched}, InPlace},
+        {"NameLine", SoundDatabase, EditorAction({PageDown}, {KeyTab, "Z", KeyEnter}), {{PageFile}, Untouched},
+         InPlace},
+        {"Insert", SoundDatabase, EditorAction({PageDown}, {KeyInsert}), {{PageFile}, Untouched}, Replacing},
+        {"Delete", SoundDatabase, EditorAction({PageDown}, {KeyDelete, "y", KeyEnter}), {{PageFile}, Untouched},
+         Replacing},
+        {"Repair", DamagedDatabase, Repair, {{PageFile, PageFile + ".bak"}, Untouched},
+         {FileCall::Open, FileCall::Pwrite, FileCall::Fsync, FileCall::Link, FileCall::Rename}},
+        {"SetupCreate", SoundDatabase, SetupAction("new.vrt", false),
+         {{"NEW.@#@", "NEW.VRT", PageFile, ParameterFile}, {PointerFile}}, Atomic},
+        {"SetupOverwrite", SoundDatabase, SetupAction("t.vrt", true), {{PageFile, ParameterFile}, {PointerFile}},
+         Atomic},
+        {"TextExport", SoundDatabase, ExportText, {{ExportFile}, {PageFile, ParameterFile, PointerFile}}, Atomic},
+        {"Import", SoundDatabase, Import, {{PageFile}, Untouched}, Atomic},
+    };
+}
+
+struct FaultSweep : testing::TestWithParam<WritingPath> {};
+
+TEST_P(FaultSweep, EverySingleFailureLeavesTheOldFilesOrTheNewAndSaysWhichIsTrue) {
+    RecordProperty("sweep", SweepPath(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(WritingPaths, FaultSweep, testing::ValuesIn(WritingPaths()),
+                         [](const testing::TestParamInfo<WritingPath>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace vrt
