@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -17,6 +18,7 @@
 #include "common/FileErrors.h"
 #include "data/DataSource.h"
 #include "data/DataText.h"
+#include "data/LockRefusal.h"
 #include "data/PageRepair.h"
 #include "storage/EditLock.h"
 #include "storage/FileNames.h"
@@ -267,12 +269,13 @@ std::string RepairDone(const PageFindings& found, const Database& database, Part
 
 // Checks the page file and, with repair, puts a repaired one in its place.
 // problems counts those found before, in the pointer and parameter files.
-int CheckPageFile(const CheckOptions& options, Database& database, int problems, std::ostream& out, std::ostream& err) {
+int CheckAndRepair(const CheckOptions& options, Database& database, int problems, ReplacementFile& replacement,
+                   std::ostream& out, std::ostream& err) {
     const std::string pageFile = Printable(database.pageFileName);
     const bool repair = options.repair && database.fd >= 0;
     // The lock taken here keeps the editor away until the repair is done.
-    if (repair && !LockOpenFile(database.fd)) {
-        err << "vrt-data: " << pageFile << " is being edited in vrt; leave the editor and try again\n";
+    if (repair && !LockOpenFile(database.fd, LockHolder::DataCommand)) {
+        err << "vrt-data: " << LockRefusal(pageFile, database.fd) << "\n";
         return ExitRefused;
     }
     // A page file its owner keeps from being written is not replaced either.
@@ -283,7 +286,6 @@ int CheckPageFile(const CheckOptions& options, Database& database, int problems,
     PageFindings found;
     CheckLength(database, found, out);
     const bool undecided = found.partialBytes > 0 && options.partial == PartialRecord::Unset;
-    ReplacementFile replacement;
     const bool writing = repair && !undecided;
     if (writing && !BeginReplacement(replacement, database.pageFileName)) {
         err << "vrt-data: " << pageFile << ": no repaired file can be written: " << std::strerror(replacement.result.error)
@@ -323,6 +325,20 @@ int CheckPageFile(const CheckOptions& options, Database& database, int problems,
     out << pageFile << ": repaired: " << RepairDone(found, database, options.partial) << "; the old file is kept as "
         << Printable(backup) << "\n";
     return problems > 0 ? ExitProblemsFound : ExitSuccess;
+}
+
+// A repair that runs out of memory leaves no part of its file behind.
+int CheckPageFile(const CheckOptions& options, Database& database, int problems, std::ostream& out, std::ostream& err) {
+    // Made now: when memory has run out, there may be none for it.
+    const std::string outOfMemory = "vrt-data: out of memory while checking " + Printable(database.pageFileName) + "\n";
+    ReplacementFile replacement;
+    try {
+        return CheckAndRepair(options, database, problems, replacement, out, err);
+    } catch (const std::bad_alloc&) {
+        AbandonReplacement(replacement);
+        err << outOfMemory;
+        return ExitRefused;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 namespace vrt {
 
@@ -11,12 +12,16 @@ namespace {
 
 constexpr std::size_t ChunkBytes = 256 * 1024;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* OutOfMemory = "out of memory";
 
 struct Reading {
     const CsvHandlers& handlers;
     CsvPlace place{};         // of the next field
     long long line = 1;       // the line being parsed
     long long startLine = 0;  // the first line of the record being parsed; 0 while none has begun
+    // A handler ran out of memory: no more are called, and ReadCsv throws
+    // once libcsv is done, as an exception may not pass through its C.
+    bool outOfMemory = false;
 };
 
 void OnField(void* bytes, std::size_t length, void* data) {
@@ -24,14 +29,26 @@ void OnField(void* bytes, std::size_t length, void* data) {
     CsvPlace& place = reading.place;
     // A lone CR ends a record within a line, so the next one starts there.
     if (place.column == 0) place.line = reading.startLine != 0 ? reading.startLine : reading.line;
-    reading.handlers.onField(reading.handlers.context,
-                             std::string_view(length > 0 ? static_cast<const char*>(bytes) : "", length), place);
+    if (!reading.outOfMemory) {
+        try {
+            reading.handlers.onField(reading.handlers.context,
+                                     std::string_view(length > 0 ? static_cast<const char*>(bytes) : "", length), place);
+        } catch (const std::bad_alloc&) {
+            reading.outOfMemory = true;
+        }
+    }
     ++place.column;
 }
 
 void OnRecordEnd(int, void* data) {
     Reading& reading = *static_cast<Reading*>(data);
-    if (reading.place.column > 0) reading.handlers.onRecordEnd(reading.handlers.context, reading.place);
+    if (reading.place.column > 0 && !reading.outOfMemory) {
+        try {
+            reading.handlers.onRecordEnd(reading.handlers.context, reading.place);
+        } catch (const std::bad_alloc&) {
+            reading.outOfMemory = true;
+        }
+    }
     reading.place.column = 0;
     reading.startLine = 0;
 }
@@ -43,14 +60,14 @@ CsvEnd Malformed(csv_parser& parser, const Reading& reading, long long line, con
     CsvEnd end;
     end.place = {line, reading.place.column + 1};
     const int error = csv_error(&parser);
-    end.malformed = error == CSV_EPARSE ? parseProblem : error == CSV_ENOMEM ? "out of memory" : "a field too large";
+    end.malformed = error == CSV_EPARSE ? parseProblem : error == CSV_ENOMEM ? OutOfMemory : "a field too large";
     return end;
 }
 
 // Parses the bytes a line at a time, so that every record knows the line
 // where it starts; false, with end set, at malformed CSV.
 bool Parse(csv_parser& parser, Reading& reading, std::string_view bytes, CsvEnd& end) {
-    while (!bytes.empty()) {
+    while (!bytes.empty() && !reading.outOfMemory) {
         const std::size_t newline = bytes.find('\n');
         const std::string_view part = bytes.substr(0, newline == std::string_view::npos ? bytes.size() : newline + 1);
         if (reading.place.column == 0 && reading.startLine == 0 && !Blank(part)) reading.startLine = reading.line;
@@ -68,13 +85,10 @@ bool Parse(csv_parser& parser, Reading& reading, std::string_view bytes, CsvEnd&
 
 CsvEnd ReadCsv(int fd, const CsvHandlers& handlers) {
     CsvEnd end;
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) {
-        end.malformed = "out of memory";
-        return end;
-    }
-    Reading reading{handlers};
     std::string chunk(ChunkBytes, '\0');
+    csv_parser parser;
+    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
+    Reading reading{handlers};
     bool atStart = true;
     std::size_t held = 0;  // bytes read at the start that may begin a byte-order mark
     for (;;) {
@@ -94,7 +108,7 @@ CsvEnd ReadCsv(int fd, const CsvHandlers& handlers) {
             held = 0;
             if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
         }
-        if (!Parse(parser, reading, bytes, end)) break;
+        if (!Parse(parser, reading, bytes, end) || reading.outOfMemory) break;
         if (got == 0) {
             const long long line = reading.place.column == 0 ? reading.startLine : reading.place.line;
             if (csv_fini(&parser, OnField, OnRecordEnd, &reading) != 0) {
@@ -104,6 +118,8 @@ CsvEnd ReadCsv(int fd, const CsvHandlers& handlers) {
         }
     }
     csv_free(&parser);
+    // Memory that runs out is no fault of the file.
+    if (reading.outOfMemory || end.malformed == OutOfMemory) throw std::bad_alloc();
     return end;
 }
 

@@ -33,7 +33,8 @@ struct CsvEnd {
     int readError = 0;
 };
 
-// Reads fd to its end, or to the first malformed record.
+// Reads fd to its end, or to the first malformed record. Memory that runs
+// out, in libcsv or in a handler, ends it with std::bad_alloc.
 CsvEnd ReadCsv(int fd, const CsvHandlers& handlers);
 
 }  // namespace vrt

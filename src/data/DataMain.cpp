@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <new>
 #include <string>
 
 #include "Version.h"
@@ -37,7 +38,9 @@ int WithDatabase(const std::string& given, Command command) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Memory that runs out where no command catches it ends the program the
+// same way: status 2 and a line that says so.
+int main(int argc, char** argv) try {
     std::ios::sync_with_stdio(false);
     CLI::App app{"The data of vrt's databases out to spreadsheets and scripts, and back in.\n"
                  "DATABASE is a parameter file in the current folder (in any letter case,\n"
@@ -111,4 +114,7 @@ int main(int argc, char** argv) {
     }
     check.database = database;
     return CheckDatabase(check, std::cout, std::cerr);
+} catch (const std::bad_alloc&) {
+    std::cerr << "vrt-data: out of memory\n";
+    return ExitRefused;
 }

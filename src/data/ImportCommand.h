@@ -14,8 +14,10 @@ struct ImportOptions {
 
 // Checks every field of the CSV file first and writes nothing when one is
 // refused (each refusal on err with its line and column); the new page file
-// is complete and on disk before it takes the old one's place. Refused while
-// vrt edits the database. Returns the exit status.
+// is complete and on disk before it takes the old one's place. Its memory
+// does not grow with the pages. Refused while vrt edits the database or
+// another vrt-data changes it; memory that runs out ends it with nothing
+// imported. Returns the exit status.
 int ImportPages(const std::string& parameterFile, const ImportOptions& options, std::ostream& err);
 
 }  // namespace vrt

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -12,6 +11,7 @@
 #include "DataFixture.h"
 #include "data/CheckCommand.h"
 #include "data/DataSource.h"
+#include "storage/EditLock.h"
 #include "storage/FileNames.h"
 
 namespace vrt {
@@ -318,7 +318,7 @@ TEST_F(CheckDamagedPages, RepairIsRefusedWithoutAChoiceForTheLastRecordOrWhileVr
         const int fd = open("T.@#@", O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         if (c.locked) {
-            ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+            ASSERT_TRUE(LockOpenFile(fd, LockHolder::Editor));
         }
         const CommandResult result = RunData(c.args);
         close(fd);

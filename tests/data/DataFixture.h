@@ -66,8 +66,10 @@ struct CommandResult {
 };
 
 // Runs vrt-data with args in the working directory, input on its standard
-// input.
-inline CommandResult RunData(const std::vector<std::string>& args, const std::string& input = "") {
+// input; inChild runs in the child just before the program starts (to set a
+// limit, say).
+inline CommandResult RunData(const std::vector<std::string>& args, const std::string& input = "",
+                             void (*inChild)(long long) = nullptr, long long childArgument = 0) {
     // The streams' files are kept out of the folder the command looks at.
     const std::string streams = (std::filesystem::temp_directory_path() / ("vrt-data-" + std::to_string(getpid()))).string();
     const std::string inName = streams + ".stdin", outName = streams + ".stdout", errName = streams + ".stderr";
@@ -86,6 +88,7 @@ inline CommandResult RunData(const std::vector<std::string>& args, const std::st
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (inChild != nullptr) inChild(childArgument);
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <map>
+#include <random>
 #include <set>
 #include <sstream>
 
 #include "DataFixture.h"
 #include "data/DataSource.h"
 #include "data/ImportCommand.h"
+#include "storage/EditLock.h"
+#include "storage/FileLock.h"
 #include "storage/FileNames.h"
 
 namespace vrt {
@@ -207,6 +212,96 @@ TEST_F(ImportLongForm, TheHeaderTellsTheLongFormOnlyWhenItIsTheFiveFields) {
     }
 }
 
+// Pages of one to three lines each, whose numbers come back in any order:
+// the import holds only the page of the last line, so pages go out to the
+// new file, are found again by their numbers and read back, from the file
+// or from the part not yet written. The pages are those of a plain model.
+TEST_F(ImportLongForm, PagesMatchAModelWhateverTheOrderOfTheirLines) {
+    std::vector<std::string> rows, columns;
+    for (int n = 1; n <= 17; ++n) rows.push_back("R" + std::to_string(n));
+    for (int n = 1; n <= 100; ++n) columns.push_back("C" + std::to_string(n));
+    const DatabaseLayout big = MakeLayout("BIG", rows, columns);
+    const std::string old = PageBytes(big, std::vector<std::string>(17, "x"), "Old", "Desk");
+
+    struct Mark {
+        long long number;
+        int row;
+        int column;
+    };
+    std::mt19937_64 random(20240611);
+    // Numbers of every size, so that the index meets no pattern.
+    std::uniform_int_distribution<long long> anyNumber(1, 1'000'000'000'000LL);
+    std::set<long long> used;
+    std::vector<std::vector<Mark>> pages;  // each page's marks, as its lines give them
+    while (pages.size() < 3000) {
+        const long long number = anyNumber(random);
+        if (!used.insert(number).second) continue;
+        std::vector<Mark>& page = pages.emplace_back();
+        for (std::uint64_t lines = 1 + random() % 3; page.size() < lines;) {
+            page.push_back(Mark{number, static_cast<int>(random() % 17), static_cast<int>(random() % 100)});
+        }
+    }
+    const auto name = [](long long number) { return "P" + std::to_string(number); };
+    const auto department = [](long long number) { return "D" + std::to_string(number % 7); };
+
+    enum class Order { ByNumber, ByPage, Shuffled, EveryPageAgainAtTheEnd };
+    const struct {
+        const char* label;
+        Order order;
+        bool replace;
+    } cases[] = {
+        {"by page number", Order::ByNumber, true},
+        {"by page, appended", Order::ByPage, false},
+        {"shuffled", Order::Shuffled, true},
+        {"every page again at the end, appended", Order::EveryPageAgainAtTheEnd, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Use(big, old);
+        std::vector<std::vector<Mark>> ordered = pages;
+        if (c.order == Order::ByNumber) {
+            std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a[0].number < b[0].number; });
+        }
+        std::vector<Mark> marks;
+        for (const std::vector<Mark>& page : ordered) {
+            const auto end = c.order == Order::EveryPageAgainAtTheEnd ? page.begin() + 1 : page.end();
+            marks.insert(marks.end(), page.begin(), end);
+        }
+        if (c.order == Order::Shuffled) std::shuffle(marks.begin(), marks.end(), random);
+        if (c.order == Order::EveryPageAgainAtTheEnd) {
+            for (auto page = pages.rbegin(); page != pages.rend(); ++page) {
+                marks.insert(marks.end(), page->begin() + 1, page->end());
+            }
+        }
+        std::string csv = LongHeader;
+        std::map<long long, std::size_t> place;
+        std::vector<long long> numbers;
+        std::vector<std::vector<std::string>> grids;
+        for (std::size_t at = 0; at < marks.size(); ++at) {
+            const Mark& mark = marks[at];
+            const std::string number = std::to_string(mark.number);
+            csv += (at % 5 == 0 ? " " + number + " " : number) + "," + name(mark.number) + "," + department(mark.number) +
+                   ",R" + std::to_string(mark.row + 1) + ",C" + std::to_string(mark.column + 1) + "\r\n";
+            const auto [found, added] = place.try_emplace(mark.number, grids.size());
+            if (added) {
+                numbers.push_back(mark.number);
+                grids.emplace_back(17, std::string(100, '.'));
+            }
+            grids[found->second][static_cast<std::size_t>(mark.row)][static_cast<std::size_t>(mark.column)] = 'x';
+        }
+        std::string expected = c.replace ? "" : old;
+        for (std::size_t page = 0; page < grids.size(); ++page) {
+            expected += PageBytes(big, grids[page], name(numbers[page]), department(numbers[page]));
+        }
+        const Outcome outcome = Import(csv, c.replace);
+        EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
+        EXPECT_EQ(outcome.err, std::string("vrt-data: in.csv: 3000 pages ") +
+                                   (c.replace ? "put in place of the pages of" : "added to") + " BIG.@#@\n");
+        EXPECT_TRUE(Pages() == expected) << "the page file differs from the model's pages";
+        EXPECT_EQ(Entries(), DatabaseEntries());
+    }
+}
+
 // Rows 1 and 3 share a title, and both columns: headings repeat.
 struct ImportRepeatedTitles : ImportFixture {
     void SetUp() override { Use(MakeLayout("T", {"Am", "Pm", "Am"}, {"1", "1"}), ""); }
@@ -315,6 +410,26 @@ TEST_F(ImportRefusal, EachBadFieldIsRefusedWithItsLineAndColumn) {
     }
 }
 
+// A line is checked against the first line of its page however many pages
+// came between; that line's text is kept whole, refused or not.
+TEST_F(ImportRefusal, ALongFormLineIsCheckedAgainstItsPagesFirstLineFarBack) {
+    const std::string longName(100, 'n');
+    std::string csv = LongHeader + "1," + longName + ",Ops,Mon,9\r\n2,Bo,Ops,Mon,9\r\n1,Cy,Ops,Tue,9\r\n";
+    // Page n on line n + 2.
+    for (int n = 3; n <= 9000; ++n) csv += std::to_string(n) + ",P" + std::to_string(n) + ",D,Mon,10\r\n";
+    csv += "2,Bo,Ward,Tue,10\r\n4500,Q,D,Tue,\"a,b\"\r\n9000,P9000,D,Tue,9\r\n";
+    const Outcome outcome = Import(csv, true);
+    EXPECT_EQ(outcome.status, ExitRefused);
+    EXPECT_EQ(outcome.err,
+              "vrt-data: in.csv: line 2, column 2: name has 100 characters; at most 25\n"
+              "vrt-data: in.csv: line 4, column 2: name \"Cy\" differs from \"" + longName +
+                  "\" on line 2, of the same page\n"
+              "vrt-data: in.csv: line 9003, column 3: department \"Ward\" differs from \"Ops\" on line 3, of the same page\n"
+              "vrt-data: in.csv: line 9004, column 2: name \"Q\" differs from \"P4500\" on line 4502, of the same page\n");
+    EXPECT_EQ(Pages(), oldPages);
+    EXPECT_EQ(Entries(), DatabaseEntries());
+}
+
 TEST_F(ImportRefusal, EveryFieldIsCheckedAndTwentyRefusalsShown) {
     std::string csv = CsvHeader + "0," + std::string(26, 'n') + ",Ops,1,0,0,0,0,x\r\n";
     for (int n = 0; n < 24; ++n) csv += "1,Ann,Ops,0,0,0,0,0,9\r\n";
@@ -344,21 +459,73 @@ TEST_F(ImportRefusal, LinesAreCountedAcrossLineBreaksInQuotedFields) {
     EXPECT_EQ(Pages(), oldPages);
 }
 
-TEST_F(ImportRefusal, WhileVrtEditsTheDatabase) {
+// The lock is taken here as the editor and as another vrt-data take it; the
+// message names the one that holds it.
+TEST_F(ImportRefusal, WhileAnotherProgramHoldsThePageFile) {
     const std::string csv = CsvHeader + "1,Ann,Ops,1,0,0,0,0,1\r\n";
-    const int editor = open(layout.pageFileName.c_str(), O_RDWR);
-    ASSERT_GE(editor, 0);
-    ASSERT_EQ(flock(editor, LOCK_EX | LOCK_NB), 0);
-    for (bool replace : {false, true}) {
-        const Outcome outcome = Import(csv, replace);
-        EXPECT_EQ(outcome.status, ExitRefused);
-        EXPECT_EQ(outcome.err, "vrt-data: T.@#@ is being edited in vrt; leave the editor and try again\n");
-        EXPECT_EQ(Pages(), oldPages);
-        EXPECT_EQ(Entries(), DatabaseEntries());
+    const struct {
+        LockHolder holder;
+        std::string said;
+    } cases[] = {
+        {LockHolder::Editor, "vrt-data: T.@#@ is being edited in vrt; leave the editor and try again\n"},
+        {LockHolder::DataCommand, "vrt-data: T.@#@ is being changed by another vrt-data; try again when it has ended\n"},
+    };
+    std::string expected = oldPages;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        PageFile holder;
+        ASSERT_TRUE(OpenPageFile(holder, layout.pageFileName, layout.rowCount, layout.columnCount));
+        ASSERT_TRUE(LockForEditing(holder, c.holder));
+        for (bool replace : {false, true}) {
+            const Outcome outcome = Import(csv, replace);
+            EXPECT_EQ(outcome.status, ExitRefused);
+            EXPECT_EQ(outcome.err, c.said);
+            EXPECT_EQ(Pages(), expected);
+            EXPECT_EQ(Entries(), DatabaseEntries());
+        }
+        ClosePageFile(holder);
+        EXPECT_EQ(Import(csv).status, ExitSuccess);
+        expected += Page({"x..", "..x"}, "Ann", "Ops");
+        EXPECT_EQ(Pages(), expected);
     }
-    close(editor);
-    EXPECT_EQ(Import(csv).status, ExitSuccess);
-    EXPECT_EQ(Pages(), oldPages + Page({"x..", "..x"}, "Ann", "Ops"));
+}
+
+// An import that runs holds the lock from its start; a second import, or a
+// repair, is refused in its name, and the first goes on.
+TEST_F(ImportRefusal, ASecondImportOrARepairWhileOneRunsIsRefused) {
+    const std::string firstErr =
+        (std::filesystem::temp_directory_path() / ("vrt-data-first-" + std::to_string(getpid()))).string();
+    std::fflush(nullptr);
+    FILE* first = popen((std::string(VRT_DATA_BINARY) + " import - --replace 2>" + firstErr).c_str(), "we");
+    ASSERT_NE(first, nullptr);
+    // It waits for its standard input, holding the lock.
+    const int fd = open(layout.pageFileName.c_str(), O_RDONLY | O_CLOEXEC);
+    for (int wait = 0; wait < 1000 && HeldBy(fd) != LockHolder::DataCommand; ++wait) usleep(10'000);
+    EXPECT_EQ(HeldBy(fd), LockHolder::DataCommand);
+    close(fd);
+
+    const std::string csv = CsvHeader + "1,Ann,Ops,1,0,0,0,0,1\r\n";
+    WriteFile("in.csv", csv);
+    const std::string refused = "vrt-data: T.@#@ is being changed by another vrt-data; try again when it has ended\n";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"import", "in.csv"}, {"check", "--repair"}}) {
+        SCOPED_TRACE(args[0]);
+        const CommandResult second = RunData(args);
+        EXPECT_EQ(second.status, ExitRefused);
+        EXPECT_EQ(second.err, refused);
+        EXPECT_EQ(Pages(), oldPages);
+        // The first one's new page file is all that is added.
+        std::set<std::string> added;
+        std::ranges::set_difference(Entries(), DatabaseEntries(), std::inserter(added, added.end()));
+        EXPECT_EQ(added.size(), 1u);
+    }
+
+    std::fwrite(csv.data(), 1, csv.size(), first);
+    const int status = pclose(first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == ExitSuccess) << status;
+    EXPECT_EQ(ReadFile(firstErr), "vrt-data: standard input: 1 page put in place of the pages of T.@#@\n");
+    unlink(firstErr.c_str());
+    EXPECT_EQ(Pages(), Page({"x..", "..x"}, "Ann", "Ops"));
+    EXPECT_EQ(Entries(), DatabaseEntries());
 }
 
 TEST_F(ImportRefusal, AppendingToAPageFileOfPartRecords) {
