@@ -17,12 +17,13 @@
 # cells are the UTF-8 bytes of their new characters (a mark is 3).
 #
 # Insert and Delete are timed from the key (Enter of the answer, for Delete)
-# to the first byte of the answer, which the editor sends once the records
-# have moved and are on disk. The yardstick moves the same bytes once in a
-# copy of the page file: one read, one write a record further on or back, one
-# fdatasync. Idle CPU is utime + stime from /proc/PID/stat over 5 s (clock
-# ticks, so it reads in steps of 0.2 %), and the scheduler's finer count from
-# /proc/PID/schedstat beside it.
+# to the first byte of the answer, which the editor sends once the new page
+# file is on disk and in its place. The yardstick moves the page file's bytes
+# once: a copy of it into a new file, then fsync, as cp and sync -f do
+# (bench/insert_delete.cpp weighs storage's Insert and Delete, at page 1 and
+# at the last page, against the same yardstick). Idle CPU is utime + stime
+# from /proc/PID/stat over 5 s (clock ticks, so it reads in steps of 0.2 %),
+# and the scheduler's finer count from /proc/PID/schedstat beside it.
 #
 # With VRT_BENCH_FIGURES naming a file, each figure is also added to it as a
 # line of tab-separated fields: group, figure, value, budget, verdict.
@@ -252,16 +253,19 @@ class TmuxRun:
 # column screen, and Enter there.
 Script = ["NPage"] * PageDowns + ["Right"] * (PerScreen - 1) + ["Right", "Enter"]
 
-def yardstick(path, moving, towards_end):
-    fd = os.open(path, os.O_RDWR)
+def yardstick(source, target):
+    start = time.perf_counter()
+    with open(source, "rb") as f:
+        data = f.read()
+    fd = os.open(target, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
     try:
-        start = time.perf_counter()
-        data = os.pread(fd, moving, 0 if towards_end else RecordLength)
-        os.pwrite(fd, data, RecordLength if towards_end else 0)
-        os.fdatasync(fd)
-        return time.perf_counter() - start
+        os.write(fd, data)
+        os.fsync(fd)
     finally:
         os.close(fd)
+    elapsed = time.perf_counter() - start
+    os.unlink(target)
+    return elapsed
 
 if shutil.which("tmux") is None:
     sys.exit("editor: tmux is needed to count the cells that change")
@@ -323,30 +327,29 @@ try:
     idle_stat = 100.0 * (ticks_after - ticks_before) / os.sysconf("SC_CLK_TCK") / elapsed
     idle_sched = 100.0 * (ns_after - ns_before) / 1e9 / elapsed
 
-    # Insert and Delete on page 1, each move of the records alternating with the yardstick.
+    # Insert and Delete on page 1, each change alternating with the yardstick.
     for _ in range(PageDowns):
         run.press("PPage")
+    yard_source = os.path.join(master, "BIG.@#@")
     yard_file = os.path.join(work, "yardstick.@#@")
-    shutil.copy(os.path.join(master, "BIG.@#@"), yard_file)
     moving = Pages * RecordLength
     inserts, deletes, yard_inserts, yard_deletes = [], [], [], []
     for _ in range(InsertDeletePairs):
         inserts.append(run.answer(PtyKeys["IC"], first_wait=60)[1])
-        yard_inserts.append(yardstick(yard_file, moving, True))
+        yard_inserts.append(yardstick(yard_source, yard_file))
         run.press("DC")
         run.answer(b"y")
         deletes.append(run.answer(PtyKeys["Enter"], first_wait=60)[1])
-        yard_deletes.append(yardstick(yard_file, moving, False))
+        yard_deletes.append(yardstick(yard_source, yard_file))
     if None in inserts or None in deletes:
         sys.exit("editor: Insert or Delete gave no answer on the terminal")
-    # Each Delete took back its Insert and the Enters came in pairs, so the
-    # pages are as generated; the file keeps the record the first Insert added,
-    # as zero bytes.
+    # Each Delete took back its Insert, shortening the file again, and the
+    # Enters came in pairs, so the pages are as generated.
     with open(os.path.join(master, "BIG.@#@"), "rb") as f:
         generated = f.read()
     with open(os.path.join(work, "pty", "BIG.@#@"), "rb") as f:
         edited = f.read()
-    if edited != generated + bytes(RecordLength):
+    if edited != generated:
         sys.exit("editor: the page file is not as the keys should have left it; no figures")
 
     # ---- the figures ---------------------------------------------------------
@@ -389,7 +392,7 @@ try:
 
     for name, editor, yard in (("Insert", inserts, yard_inserts), ("Delete", deletes, yard_deletes)):
         e, y = statistics.median(editor) * 1000, statistics.median(yard) * 1000
-        print("editor %s on page 1 of %d: %.1f ms, moving the %.2f MB once %.1f ms, ratio %.2f (%s the budget of 2), median of %d"
+        print("editor %s on page 1 of %d: %.1f ms, a synced copy of the %.2f MB %.1f ms, ratio %.2f (%s the budget of 2), median of %d"
               % (name, Pages, e, moving / 1e6, y, e / y, verdict(e <= 2 * y), InsertDeletePairs))
         record("%s on page 1 of %d against copying the pages once" % (name, Pages), "%.1f ms against %.1f ms, ratio %.2f" % (e, y, e / y),
                "ratio at most 2", e <= 2 * y)

@@ -26,6 +26,7 @@ for script in "$here"/menu*.sh; do
 done
 run_part viewer.sh bash "$here/viewer.sh" "$build"
 run_part editor.sh bash "$here/editor.sh" "$build"
+run_part insert_delete "$build/bench/insert_delete"
 run_part data.sh bash "$here/data.sh" "$build"
 
 echo

@@ -4,9 +4,11 @@
 // screens. After each kill the files must hold every change the terminal
 // showed; the change the kill cut short may be there or not, and the
 // pointer file and the parameter files must each be the old one or the new
-// one, never a mix. Only a change made in several writes may be found half
-// done, and only as the order of its writes allows (an insertion's page
-// moves before its blank page, the pointer file before the old pages go).
+// one, never a mix, as must the page file after an insertion or a deletion,
+// which replace it whole. Only a change made in several writes may be found
+// half done, and only as the order of its writes allows (a database created
+// anew puts its empty page file in place first, then its parameter file,
+// then the pointer file).
 // The runs follow one another in one directory, each starting vrt on what
 // the last kill left, so each also checks that what a kill left behind (a
 // temporary file) is not taken for the file it was to replace.
@@ -17,15 +19,21 @@
 // while it redraws. The runs come from one seed, named in every failure:
 // VRT_CRASH_SEED=n makes the same keys and picks the same steps to kill at,
 // though the moment within the step still falls as it may.
+//
+// A second test inserts and deletes on a file of 100,000 pages, whose copy
+// lasts long enough for kills and signals to land within it at chosen
+// moments.
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -234,11 +242,17 @@ struct Action {
     std::vector<std::pair<std::string, Files>> partial;
     Editor editorAfter;
     bool opensEditor = false;  // once taken, the editor's screen is checked against the files
+    bool replacesPages = false;  // the page file is replaced whole, not written in place
 };
 
 Input Key(const std::string& name) { return {false, name}; }
 Input Text(const std::string& text) { return {true, text}; }
 Step GridKey(const std::string& name) { return {{Key(name)}, {Sign::Changed, "", true}}; }
+
+// A file that a replacement cut off leaves behind.
+bool IsTemporary(const std::string& name) {
+    return name.rfind(".vrt-", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp";
+}
 
 // Whether the process has ended: gone, or a zombie that its parent (the tmux
 // server) has not collected yet.
@@ -259,15 +273,18 @@ bool Shows(const std::string& screen, const Sign& sign, const std::string& befor
     return false;
 }
 
-// Reads the files that are replaced whole, again and again while a step is
-// taken, as a crash at that moment would leave them: each must be the old
-// one or the new one. A kill lands within a replacement of a fraction of a
-// millisecond too seldom to find a file written in place; this finds it.
+// Reads the files that are replaced whole (the pointer and parameter files,
+// and the page files when pages are inserted or deleted), again and again
+// while a step is taken, as a crash at that moment would leave them: each
+// must be the old one or the new one. A kill lands within a replacement of a
+// fraction of a millisecond too seldom to find a file written in place; this
+// finds it.
 class ReplacementWatch {
 public:
-    ReplacementWatch(const std::string& dir, const Bytes& before, const Bytes& after) {
+    ReplacementWatch(const std::string& dir, const Bytes& before, const Bytes& after, bool pagesReplaced) {
         for (const auto& [name, bytes] : after) {
-            const bool replaced = name == PointerFile || name.substr(name.size() - 4) == ".VRT";
+            const std::string end = name.substr(name.size() - 4);
+            const bool replaced = name == PointerFile || end == ".VRT" || (pagesReplaced && end == ".@#@");
             if (replaced && before.at(name) != bytes) watched_.push_back({dir + "/" + name, before.at(name), bytes});
         }
         if (!watched_.empty()) thread_ = std::thread([this] { Watch(); });
@@ -481,41 +498,27 @@ private:
         return action;
     }
 
-    // The pages from the current one to the last counted move one record on
-    // (over the record after them, which a deletion may have left), then the
-    // blank page is written. Space for the move is reserved first, so a kill
-    // may leave the file lengthened by zero bytes, or with the current page
-    // twice.
+    // The page file is replaced by the pages counted with a blank page put in
+    // before the current one (a page counted but not in the file comes in as
+    // zero bytes).
     Action InsertPage() {
         const Layout& layout = CurrentLayout();
         Action action = Unchanged("insert before page " + std::to_string(editor_.page));
         action.steps.push_back(GridKey("IC"));
-        const long long n = editor_.page;
-        const long long counted = editor_.pageCount;
-        const std::size_t length = layout.RecordLength();
-        std::string padded = CurrentPages(files_);
-        PadToRecords(padded, layout, counted);
-        const std::size_t at = static_cast<std::size_t>(n - 1) * length;
-        const std::string moving = padded.substr(at, static_cast<std::size_t>(counted - n + 1) * length);
-        const std::size_t end = static_cast<std::size_t>(counted + 1) * length;
-        const std::string beyond = padded.size() > end ? padded.substr(end) : std::string();
+        action.replacesPages = true;
+        std::string& pages = CurrentPages(action.after);
+        PadToRecords(pages, layout, editor_.pageCount);
+        pages.resize(static_cast<std::size_t>(editor_.pageCount) * layout.RecordLength());
         const std::string blank = std::string(static_cast<std::size_t>(layout.Rows() * layout.Columns()), Empty) +
                                   std::string(NameWidth + DepartmentWidth, ' ');
-        CurrentPages(action.after) = padded.substr(0, at) + blank + moving + beyond;
-        Files copied = files_;
-        CurrentPages(copied) = padded.substr(0, at) + Record(padded, layout, n) + moving + beyond;
-        action.partial = {{"the current page twice", copied}};
-        if (CurrentPages(files_).size() < end) {
-            Files reserved = files_;
-            PadToRecords(CurrentPages(reserved), layout, counted + 1);
-            action.partial.push_back({"lengthened by zero bytes", reserved});
-        }
+        pages.insert(static_cast<std::size_t>(editor_.page - 1) * layout.RecordLength(), blank);
         action.editorAfter.pageCount += 1;
         return action;
     }
 
-    // Only an answer starting with y deletes; the file keeps its length and
-    // its last record becomes zero bytes.
+    // Only an answer starting with y deletes: the page file is replaced by
+    // one a record shorter. The one page of an empty file is deleted without
+    // a write.
     Action DeletePage() {
         const Layout& layout = CurrentLayout();
         const bool yes = Chance(0.75);
@@ -524,14 +527,11 @@ private:
         action.steps.push_back({{Key("DC")}, {Sign::Appears, DeleteQuestion}});
         action.steps.push_back({{Text(yes ? "y" : "n"), Key("Enter")}, {Sign::Gone, DeleteQuestion, true}});
         if (!yes) return action;
+        action.replacesPages = true;
         std::string& pages = CurrentPages(action.after);
-        const long long n = editor_.page;
-        const long long whole = static_cast<long long>(pages.size() / layout.RecordLength());
-        if (n <= whole) {
-            pages.erase(static_cast<std::size_t>(n - 1) * layout.RecordLength(), layout.RecordLength());
-            pages += std::string(layout.RecordLength(), '\0');
-        }
-        action.editorAfter.pageCount = std::max<long long>(1, editor_.pageCount - 1);
+        const std::size_t at = static_cast<std::size_t>(editor_.page - 1) * layout.RecordLength();
+        if (at < pages.size()) pages.erase(at, layout.RecordLength());
+        action.editorAfter.pageCount = PageCount(pages, layout);
         action.editorAfter.page = std::min(editor_.page, action.editorAfter.pageCount);
         return action;
     }
@@ -572,8 +572,8 @@ private:
         return action;
     }
 
-    // The name typed, OVERWRITE answered y: the pointer file names the
-    // database, then its page file is deleted.
+    // The name typed, OVERWRITE answered y: nothing is written until the
+    // last title.
     Action CreateAnew() {
         creating_ = Databases[static_cast<std::size_t>(Between(0, 1))];
         std::string typed = creating_;
@@ -582,13 +582,12 @@ private:
         action.steps.push_back({{Key("2")}, {Sign::Appears, NamePrompt}});
         action.steps.push_back({{Text(typed), Key("Enter")}, {Sign::Appears, OverwriteQuestion}});
         action.steps.push_back({{Text("y"), Key("Enter")}, {Sign::Appears, Warning}});
-        action.after.current = creating_;
-        action.partial = {{"the pointer file replaced, the pages not yet deleted", action.after}};
-        action.after.pages[creating_] = std::nullopt;
         return action;
     }
 
-    // The sizes and titles; the parameter file is replaced after the last.
+    // The sizes and titles. After the last the old pages go aside, an empty
+    // page file takes their place, then the parameter file and last the
+    // pointer file are replaced.
     Action AnswerQuestions() {
         const Layout layout = RandomLayout();
         Action action = Unchanged("answer the questions for " + creating_);
@@ -611,7 +610,17 @@ private:
         for (const auto& [answer, next] : answers) {
             action.steps.push_back({{Text(answer), Key("Enter")}, {Sign::Appears, next}});
         }
-        action.after.layouts[creating_] = layout;
+        Files setAside = files_;
+        setAside.pages[creating_] = std::nullopt;
+        Files emptyPages = files_;
+        emptyPages.pages[creating_] = "";
+        Files newLayout = emptyPages;
+        newLayout.layouts[creating_] = layout;
+        action.partial = {{"the old pages set aside", setAside},
+                          {"the empty page file in place", emptyPages},
+                          {"the parameter file replaced, the pointer file not yet", newLayout}};
+        action.after = newLayout;
+        action.after.current = creating_;
         return action;
     }
 
@@ -662,7 +671,7 @@ private:
         Tmux& tmux = *tmux_;
         const Step& step = action.steps[stepIndex];
         const std::string before = screen_;
-        ReplacementWatch watch(dir_.path(), ExpectedBytes(files_), ExpectedBytes(action.after));
+        ReplacementWatch watch(dir_.path(), ExpectedBytes(files_), ExpectedBytes(action.after), action.replacesPages);
         Send(step);
         for (int waited = 0;; waited += 5) {
             screen_ = tmux.Screen();
@@ -684,7 +693,7 @@ private:
     void KillDuring(const Action& action, std::size_t stepIndex, bool commit) {
         const Step& step = action.steps[stepIndex];
         const std::string before = screen_;
-        ReplacementWatch watch(dir_.path(), ExpectedBytes(files_), ExpectedBytes(action.after));
+        ReplacementWatch watch(dir_.path(), ExpectedBytes(files_), ExpectedBytes(action.after), action.replacesPages);
         // The kill is timed from before the last key is sent, since sending
         // it through tmux takes about as long as a change.
         Step allButLast = step;
@@ -732,9 +741,7 @@ private:
     void CheckDirectory() {
         const Bytes expected = ExpectedBytes(files_);
         for (const std::string& name : ListDirectory(dir_.path())) {
-            const bool temporary =
-                name.rfind(".vrt-", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp";
-            EXPECT_TRUE(temporary || expected.count(name) != 0) << "unexpected file " << name;
+            EXPECT_TRUE(IsTemporary(name) || expected.count(name) != 0) << "unexpected file " << name;
         }
     }
 
@@ -778,6 +785,262 @@ TEST(Crash, KilledAtRandomMomentsTheFilesHoldWhatWasShownAndNoFileIsHalfReplaced
         // The later runs would start from files that are not known.
         if (HasFailure()) break;
     }
+}
+
+// ---- Insert and Delete on a large file ------------------------------------------
+
+// 17 rows of 100 columns: 1,755 bytes a page, 175 MB for 100,000 pages.
+constexpr long long LargePageCount = 100000;
+constexpr const char* LargeDatabase = "L.VRT";
+constexpr int LargeStartTimeoutMs = 10000;
+constexpr int LargeWriteTimeoutMs = 30000;
+
+Layout LargeLayout() {
+    Layout layout;
+    layout.longestTitle = 3;
+    layout.columnWidth = 3;
+    for (int row = 1; row <= 17; ++row) layout.rowTitles.push_back("R" + std::to_string(row));
+    layout.columnTitles.assign(100, "C");
+    return layout;
+}
+
+// Page id: marks in one of seven patterns and a name of its own, so that a
+// page doubled or lost shows. Id 0 is the blank page Insert puts in.
+std::string LargePage(long long id, const Layout& layout) {
+    const std::size_t cells = static_cast<std::size_t>(layout.Rows() * layout.Columns());
+    if (id == 0) return std::string(cells, Empty) + std::string(NameWidth + DepartmentWidth, ' ');
+    std::string record(cells, Empty);
+    for (std::size_t i = static_cast<std::size_t>(id % 7); i < cells; i += 7) record[i] = Marked;
+    return record + Fit("Page " + std::to_string(id), NameWidth) +
+           Fit("Ward " + std::to_string(id % 13), DepartmentWidth);
+}
+
+std::string LargePages(const std::vector<long long>& ids, const Layout& layout) {
+    std::string bytes;
+    bytes.reserve(ids.size() * layout.RecordLength());
+    for (long long id : ids) bytes += LargePage(id, layout);
+    return bytes;
+}
+
+// The name a record holds, for a failure.
+std::string NameIn(const std::string& record, const Layout& layout) {
+    std::string name = record.substr(static_cast<std::size_t>(layout.Rows() * layout.Columns()), NameWidth);
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name.empty() ? "a blank page" : "\"" + name + "\"";
+}
+
+// "" when the file holds the pages ids in that order, else where it first
+// differs.
+std::string Mismatch(const std::string& file, const std::vector<long long>& ids, const Layout& layout) {
+    const std::size_t length = layout.RecordLength();
+    for (std::size_t k = 0; k < ids.size() && (k + 1) * length <= file.size(); ++k) {
+        const std::string expected = LargePage(ids[k], layout);
+        if (file.compare(k * length, length, expected) != 0) {
+            return "record " + std::to_string(k + 1) + " holds " + NameIn(file.substr(k * length, length), layout) +
+                   " for " + NameIn(expected, layout);
+        }
+    }
+    if (file.size() != ids.size() * length) {
+        return std::to_string(file.size()) + " bytes for " + std::to_string(ids.size()) + " pages";
+    }
+    return "";
+}
+
+// The bytes the process has written so far, as the kernel counts them.
+long long BytesWritten(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    for (std::string key; in >> key;) {
+        long long value = 0;
+        in >> value;
+        if (key == "wchar:") return value;
+    }
+    return -1;
+}
+
+// Whether a SIGTERM sent to the process waits to be taken.
+bool TermPending(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("ShdPnd:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
+
+ino_t Inode(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// An insertion or a deletion at page 1 cut off by SIGKILL, or by two
+// SIGTERMs (the second sent once the first is taken), once it has written a
+// share of the bytes that a whole one writes, or at once when a new page
+// file has taken the old one's name.
+struct Cut {
+    bool insert;
+    double written;
+    bool renamed;
+    bool twoTerms;
+};
+
+const Cut LargeCuts[] = {
+    {true, 0.05, false, false},  {true, 0.35, false, false},  {true, 0.65, false, false},
+    {true, 0.95, false, false},  {true, 0, true, false},       {true, 0.3, false, true},
+    {true, 0.8, false, true},    {false, 0.05, false, false}, {false, 0.35, false, false},
+    {false, 0.65, false, false}, {false, 0.95, false, false}, {false, 0, true, false},
+    {false, 0.3, false, true},   {false, 0.8, false, true},
+};
+
+// A database of LargePageCount pages in a directory of its own, and the
+// pages its page file holds, in order, as the changes leave it.
+class LargeRuns {
+public:
+    LargeRuns() : layout_(LargeLayout()) {
+        for (long long id = 1; id <= LargePageCount; ++id) ids_.push_back(id);
+        WriteFile(dir_.File(PointerFile), std::string(LargeDatabase) + "\r\n");
+        WriteFile(dir_.File(LargeDatabase), ParameterBytes(LargeDatabase, layout_));
+        WriteFile(PagePath(), LargePages(ids_, layout_));
+    }
+
+    // vrt started anew shows the count the file gives: a temporary file that
+    // a cut left is not taken for the page file.
+    void OpenEditor(Tmux& tmux) {
+        tmux.Start("cd " + Quoted(dir_.path()) + " && exec " + Quoted(VrtBinary()));
+        ASSERT_TRUE(tmux.WaitFor(MenuPrompt, LargeStartTimeoutMs)) << tmux.Screen();
+        tmux.SendKey("2");
+        ASSERT_TRUE(tmux.WaitFor(Count(ids_.size()), LargeStartTimeoutMs)) << tmux.Screen();
+    }
+
+    // The change made whole, until the screen shows the new count: the file
+    // is the new one, and the bytes it took are what the cuts are placed by.
+    void Measure(bool insert) {
+        SCOPED_TRACE(insert ? "Insert" : "Delete");
+        const std::vector<long long> after = After(insert);
+        Tmux tmux;
+        ASSERT_NO_FATAL_FAILURE(OpenEditor(tmux));
+        const pid_t pid = tmux.PanePid();
+        long long before = 0;
+        ASSERT_NO_FATAL_FAILURE(StartChange(tmux, pid, insert, before));
+        ASSERT_TRUE(tmux.WaitFor(Count(after.size()), LargeWriteTimeoutMs)) << tmux.Screen();
+        (insert ? insertBytes_ : deleteBytes_) = BytesWritten(pid) - before;
+        ASSERT_EQ(Mismatch(ReadFile(PagePath()), after, layout_), "") << "the change shown is not the file";
+        ids_ = after;
+    }
+
+    void Take(const Cut& cut) {
+        const std::string moment =
+            cut.renamed ? "as the new file takes the name" : "at " + std::to_string(cut.written) + " of its bytes";
+        SCOPED_TRACE(std::string(cut.insert ? "Insert" : "Delete") + " cut " + moment + " by " +
+                     (cut.twoTerms ? "two SIGTERMs" : "SIGKILL"));
+        const std::vector<long long> after = After(cut.insert);
+        {
+            Tmux tmux;
+            ASSERT_NO_FATAL_FAILURE(OpenEditor(tmux));
+            RemoveTemporaryFiles();
+            const pid_t pid = tmux.PanePid();
+            const ino_t oldFile = Inode(PagePath());
+            long long before = 0;
+            ASSERT_NO_FATAL_FAILURE(StartChange(tmux, pid, cut.insert, before));
+            const auto share = static_cast<long long>(
+                cut.written * static_cast<double>(cut.insert ? insertBytes_ : deleteBytes_));
+            auto due = [&] { return cut.renamed ? Inode(PagePath()) != oldFile : BytesWritten(pid) - before >= share; };
+            ASSERT_NO_FATAL_FAILURE(CutOff(pid, due, cut.twoTerms));
+        }
+        const std::string file = ReadFile(PagePath());
+        const std::string asBefore = Mismatch(file, ids_, layout_);
+        const std::string asAfter = Mismatch(file, after, layout_);
+        ASSERT_TRUE(asBefore.empty() || asAfter.empty())
+            << "the page file is neither the old one (" << asBefore << ") nor the new one (" << asAfter << ")";
+        if (cut.renamed) {
+            EXPECT_EQ(asAfter, "") << "the file that took the name is not the whole new one";
+        }
+        bool temporary = false;
+        for (const std::string& name : ListDirectory(dir_.path())) {
+            temporary = temporary || IsTemporary(name);
+            const bool database = name == PointerFile || name == LargeDatabase || name == PageFileOf(LargeDatabase);
+            EXPECT_TRUE(IsTemporary(name) || database) << "unexpected file " << name;
+        }
+        if (asBefore.empty() && temporary) ++(cut.insert ? insertsCutWithin : deletesCutWithin);
+        if (asAfter.empty()) ids_ = after;
+    }
+
+    // The cuts that left the old file and the new one unfinished beside it.
+    int insertsCutWithin = 0;
+    int deletesCutWithin = 0;
+
+private:
+    std::string PagePath() const { return dir_.File(PageFileOf(LargeDatabase)); }
+    static std::string Count(std::size_t pages) { return "Record 1 of " + std::to_string(pages) + " "; }
+
+    // The pages once page 1 is inserted or deleted.
+    std::vector<long long> After(bool insert) const {
+        std::vector<long long> after = ids_;
+        if (insert) {
+            after.insert(after.begin(), 0);
+        } else {
+            after.erase(after.begin());
+        }
+        return after;
+    }
+
+    void RemoveTemporaryFiles() {
+        for (const std::string& name : ListDirectory(dir_.path())) {
+            if (IsTemporary(name)) std::remove(dir_.File(name).c_str());
+        }
+    }
+
+    // Up to the last key of the change, which goes once the count of the
+    // bytes written so far is in before.
+    void StartChange(Tmux& tmux, pid_t pid, bool insert, long long& before) {
+        if (!insert) {
+            tmux.SendKey("DC");
+            ASSERT_TRUE(tmux.WaitFor(DeleteQuestion)) << tmux.Screen();
+            tmux.SendText("y");
+        }
+        before = BytesWritten(pid);
+        ASSERT_GE(before, 0) << "no count of the bytes the program writes in /proc";
+        tmux.SendKey(insert ? "IC" : "Enter");
+    }
+
+    // Sends the signals once due, and waits for the program to end.
+    void CutOff(pid_t pid, const std::function<bool()>& due, bool twoTerms) {
+        for (int polls = 0; !due(); ++polls) {
+            ASSERT_FALSE(Ended(pid)) << "the program ended before the moment came";
+            ASSERT_LT(polls, LargeWriteTimeoutMs * 10) << "the moment never came";
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        if (twoTerms) {
+            kill(pid, SIGTERM);
+            while (TermPending(pid) && !Ended(pid)) std::this_thread::sleep_for(std::chrono::microseconds(100));
+            kill(pid, SIGTERM);
+        } else {
+            kill(pid, SIGKILL);
+        }
+        for (int waited = 0; !Ended(pid); waited += 5) {
+            ASSERT_LT(waited, StepTimeoutMs) << "the program outlived the signal";
+            SleepMs(5);
+        }
+    }
+
+    TempDir dir_;
+    Layout layout_;
+    std::vector<long long> ids_;  // the pages in the file, in order
+    long long insertBytes_ = 0;   // what a whole change writes, terminal output with it
+    long long deleteBytes_ = 0;
+};
+
+TEST(Crash, InsertAndDeleteOnAHundredThousandPagesCutOffLeaveTheOldFileOrTheNewOne) {
+    LargeRuns runs;
+    ASSERT_NO_FATAL_FAILURE(runs.Measure(true));
+    ASSERT_NO_FATAL_FAILURE(runs.Measure(false));
+    for (const Cut& cut : LargeCuts) {
+        runs.Take(cut);
+        if (HasFatalFailure()) return;
+    }
+    Tmux tmux;
+    ASSERT_NO_FATAL_FAILURE(runs.OpenEditor(tmux));
+    // Cuts that all came after the rename would have shown nothing.
+    EXPECT_GT(runs.insertsCutWithin, 0) << "no cut landed within an insertion's write";
+    EXPECT_GT(runs.deletesCutWithin, 0) << "no cut landed within a deletion's write";
 }
 
 }  // namespace

@@ -320,7 +320,9 @@ TEST(Editor, MarksNameAndDepartmentAreStoredAtOnceAndShownAgain) {
 const Database Staff{"STAFF", {"A", "B"}, {"x", "y", "z"}, 4};
 const std::vector<int> StaffMarkColumns{5, 9, 13};
 
-TEST(Editor, InsertAndDeleteMoveTheLaterPagesAndKeepTheFileLength) {
+// The file starts as an older program left it after a deletion, ending in
+// a record of zero bytes: that record is a page like any other.
+TEST(Editor, InsertAndDeleteMoveTheLaterPagesAndDeleteShortensTheFile) {
     Tmux tmux;
     WriteDatabase(tmux.dir(), Staff);
     const std::string pageFile = tmux.File(Staff.pageFile());
@@ -329,7 +331,7 @@ TEST(Editor, InsertAndDeleteMoveTheLaterPagesAndKeepTheFileLength) {
     const Page three = Page(Staff, Empty, ' ').Mark(2, 1).Named("Page three", "Third");
     const Page blank(Staff, Empty, ' ');
     const Page zero(Staff, Unwritten, Unwritten);
-    WriteFile(pageFile, Records({one, two, three}));
+    WriteFile(pageFile, Records({one, two, three, zero}));
     tmux.StartVrt();
     ASSERT_TRUE(OpenEditor(tmux));
 
@@ -341,15 +343,15 @@ TEST(Editor, InsertAndDeleteMoveTheLaterPagesAndKeepTheFileLength) {
         EXPECT_EQ(screen.Marks(2, StaffMarkColumns), page.Marks(1, 3)) << screen.Dump();
         EXPECT_EQ(screen.Text(4, 1, NameWidth), page.name) << screen.Dump();
     };
-    expectShown("Record 1 of 3", one);
+    expectShown("Record 1 of 4", one);
     ASSERT_TRUE(Press(tmux, "NPage"));
-    expectShown("Record 2 of 3", two);
+    expectShown("Record 2 of 4", two);
 
     ASSERT_TRUE(Press(tmux, "IC"));
-    expectShown("Record 2 of 4", blank);
-    EXPECT_EQ(ReadFile(pageFile), Records({one, blank, two, three}));
+    expectShown("Record 2 of 5", blank);
+    EXPECT_EQ(ReadFile(pageFile), Records({one, blank, two, three, zero}));
     ASSERT_TRUE(Press(tmux, "Enter"));
-    EXPECT_EQ(ReadFile(pageFile), Records({one, Page(blank).Mark(1, 1), two, three}));
+    EXPECT_EQ(ReadFile(pageFile), Records({one, Page(blank).Mark(1, 1), two, three, zero}));
     // Esc ends the name line as Enter does, and what was typed is kept.
     tmux.SendKey("Tab");
     ASSERT_TRUE(tmux.WaitFor(NameLineHelp)) << tmux.Screen();
@@ -360,9 +362,9 @@ TEST(Editor, InsertAndDeleteMoveTheLaterPagesAndKeepTheFileLength) {
     ASSERT_TRUE(tmux.WaitFor(EditorHelp)) << tmux.Screen();
     Settled(tmux);
     const Page inserted = Page(blank).Mark(1, 1).Named("Newcomer", "Hall");
-    EXPECT_EQ(ReadFile(pageFile), Records({one, inserted, two, three}));
+    EXPECT_EQ(ReadFile(pageFile), Records({one, inserted, two, three, zero}));
     ASSERT_TRUE(Press(tmux, "NPage"));
-    expectShown("Record 3 of 4", two);
+    expectShown("Record 3 of 5", two);
 
     // Only an answer starting with y or Y deletes.
     const struct {
@@ -379,31 +381,38 @@ TEST(Editor, InsertAndDeleteMoveTheLaterPagesAndKeepTheFileLength) {
         ASSERT_TRUE(tmux.WaitUntilGone(DeleteQuestion)) << tmux.Screen();
         Settled(tmux);
         if (!a.deletes) {
-            expectShown("Record 3 of 4", two);
-            EXPECT_EQ(ReadFile(pageFile), Records({one, inserted, two, three}));
+            expectShown("Record 3 of 5", two);
+            EXPECT_EQ(ReadFile(pageFile), Records({one, inserted, two, three, zero}));
         }
     }
-    // The later page moved one record towards the front; the last record is
-    // zero bytes and the file as long as before.
-    expectShown("Record 3 of 3", three);
+    // The later pages moved one record towards the front and the file is a
+    // record shorter.
+    expectShown("Record 3 of 4", three);
     EXPECT_EQ(ReadFile(pageFile), Records({one, inserted, three, zero}));
 
+    auto deletePage = [&] {
+        ASSERT_TRUE(Press(tmux, "DC"));
+        ASSERT_TRUE(tmux.WaitFor(DeleteQuestion)) << tmux.Screen();
+        tmux.SendText("y");
+        tmux.SendKey("Enter");
+        ASSERT_TRUE(tmux.WaitUntilGone(DeleteQuestion)) << tmux.Screen();
+    };
+    // The page of zero bytes shows as a blank one.
+    ASSERT_NO_FATAL_FAILURE(deletePage());
+    expectShown("Record 3 of 3", blank);
+    EXPECT_EQ(ReadFile(pageFile), Records({one, inserted, zero}));
     // Deleting the last page shows the one before it.
-    ASSERT_TRUE(Press(tmux, "DC"));
-    ASSERT_TRUE(tmux.WaitFor(DeleteQuestion)) << tmux.Screen();
-    tmux.SendText("y");
-    tmux.SendKey("Enter");
-    ASSERT_TRUE(tmux.WaitUntilGone(DeleteQuestion)) << tmux.Screen();
+    ASSERT_NO_FATAL_FAILURE(deletePage());
     expectShown("Record 2 of 2", inserted);
-    EXPECT_EQ(ReadFile(pageFile), Records({one, inserted, zero, zero}));
+    EXPECT_EQ(ReadFile(pageFile), Records({one, inserted}));
     ASSERT_TRUE(Press(tmux, "PPage"));
     expectShown("Record 1 of 2", one);
 
     // The next editor counts the pages from the file's length.
     tmux.SendKey("Escape");
     ASSERT_TRUE(OpenEditor(tmux));
-    expectShown("Record 1 of 4", one);
-    EXPECT_EQ(ReadFile(pageFile), Records({one, inserted, zero, zero}));
+    expectShown("Record 1 of 2", one);
+    EXPECT_EQ(ReadFile(pageFile), Records({one, inserted}));
 }
 
 // ---- blocks one column wide ----------------------------------------------------

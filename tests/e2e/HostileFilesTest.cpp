@@ -1,13 +1,16 @@
 // Databases made to do harm: page file and pointer names that lead out of the
-// directory, escape sequences in names, titles and pages, sizes out of range,
-// a title line of a megabyte, garbage for a parameter file. Each runs in a
-// fresh directory inside a parent directory the test watches, driven through
-// the screens the file allows, and every byte the program writes to the
-// terminal is checked for control sequences that came from a file.
+// directory or at the database's other files, escape sequences in names,
+// titles and pages, sizes out of range, parameter files cut short, a title
+// line of a megabyte, garbage for a parameter file, links and pipes in place
+// of the files. Each runs in a fresh directory inside a parent directory the
+// test watches, driven through the screens the file allows, and every byte
+// the program writes to the terminal is checked for control sequences that
+// came from a file.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -67,12 +70,14 @@ std::string Visible(const std::string& bytes) {
 
 // What the controls of an output are: the string sequences (ESC ] as a
 // window title, ESC P, ESC _, ESC ^, ESC X) whole, how often the whole screen
-// is cleared, and what stands outside any sequence that a terminal library
-// does not send: control bytes but CR, LF, BS and Tab (so BEL), DEL, and C1
-// controls or bytes that are not UTF-8 among the characters.
+// is cleared, how often BEL stands outside them (the program's error tone,
+// or a bell from a file), and what else stands outside any sequence that a
+// terminal library does not send: control bytes but CR, LF, BS and Tab, DEL,
+// and C1 controls or bytes that are not UTF-8 among the characters.
 struct Controls {
     std::set<std::string> stringSequences;
     std::size_t clears = 0;
+    std::size_t bells = 0;
     std::vector<std::string> strays;
 };
 
@@ -106,6 +111,9 @@ Controls ScanControls(const std::string& output) {
                 stray(i, "ESC " + std::string(1, next));
                 i += 2;
             }
+        } else if (c == 0x07) {
+            ++controls.bells;
+            ++i;
         } else if (c < 0x20) {
             if (c != '\r' && c != '\n' && c != '\b' && c != '\t') stray(i, "control byte " + std::to_string(c));
             ++i;
@@ -139,15 +147,26 @@ Controls ScanControls(const std::string& output) {
 
 using Snapshot = std::map<std::string, std::string>;
 
-// The names and contents of the files of a directory, its subdirectories
-// marked but not entered.
+// The names and contents of the files of a directory; subdirectories,
+// links and pipes marked but not entered, followed or read.
 Snapshot TakeSnapshot(const std::string& dir) {
     Snapshot snapshot;
     for (const std::string& name : ListDirectory(dir)) {
         struct stat status {};
         const std::string path = dir + "/" + name;
-        const bool isDirectory = stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-        snapshot[name] = isDirectory ? "<dir>" : ReadFile(path);
+        lstat(path.c_str(), &status);
+        if (S_ISDIR(status.st_mode)) {
+            snapshot[name] = "<dir>";
+        } else if (S_ISLNK(status.st_mode)) {
+            std::string target(4096, '\0');
+            const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+            target.resize(static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+            snapshot[name] = "<link to " + target + ">";
+        } else if (S_ISFIFO(status.st_mode)) {
+            snapshot[name] = "<fifo>";
+        } else {
+            snapshot[name] = ReadFile(path);
+        }
     }
     return snapshot;
 }
@@ -210,12 +229,12 @@ private:
 };
 
 // From the screen that says what is wrong (or that there is no data) on to
-// setup's question for a new name, back to the setup menu with Enter and to
-// the main menu with 3.
+// setup's question for a new name with Enter, back to the setup menu with
+// Enter and to the main menu with 3.
 void ThroughSetupBack(Session& session, const std::string& message) {
     ASSERT_TRUE(session.Shows(message));
     ASSERT_TRUE(session.Shows(SetupPrompt));
-    session.Press("x");
+    session.Press("\r");
     ASSERT_TRUE(session.Shows(CreateQuestion));
     session.Press("\r");
     ASSERT_TRUE(session.Shows(SetupMenuTitle));
@@ -231,11 +250,13 @@ void ExitFromMenu(Session& session) {
 }
 
 // The text each screen of a run through every screen sent, from the key that
-// opened it until it was complete, and how long the grids took to show.
+// opened it until it was complete (the export's from F5 until the menu is
+// back), and how long the grids took to show.
 struct Seen {
     std::string menu;
     std::string editor;
     std::string viewer;
+    std::string exported;
     std::string listing;
     std::chrono::milliseconds editorTook{0};
     std::chrono::milliseconds viewerTook{0};
@@ -260,10 +281,12 @@ void ThroughEveryScreen(Session& session, Seen& seen) {
     session.Press("\x1b");
     ASSERT_TRUE(session.Shows(MenuPrompt));
     ASSERT_NO_FATAL_FAILURE(OpenGrid(session, "3", seen.viewer, seen.viewerTook));
+    const std::size_t exportFrom = session.run().Output().size();
     session.Press(F5);
     ASSERT_TRUE(session.Shows(SavingMessage));
     session.Press("\x1b");  // taken once the export has ended
     ASSERT_TRUE(session.Shows(MenuPrompt, 8000));
+    seen.exported = WithoutEscapes(session.run().Output().substr(exportFrom));
     session.Press("1");
     ASSERT_TRUE(session.Shows(SetupMenuTitle));
     session.Press("1");
@@ -289,6 +312,7 @@ void RunCleanDatabase(Controls& controls) {
     ASSERT_NO_FATAL_FAILURE(ExitFromMenu(session));
     controls = ScanControls(session.run().Output());
     EXPECT_EQ(controls.strays, std::vector<std::string>{}) << "a clean run's output";
+    EXPECT_EQ(controls.bells, 0u) << "a clean run's output";
 }
 
 const Controls& CleanRunControls() {
@@ -301,14 +325,16 @@ const Controls& CleanRunControls() {
 }
 
 // What every run must leave: the parent as it was, in the working directory
-// only the files expected, and on the terminal no control from a file.
+// only the files expected, and on the terminal no control from a file: no
+// bell but the error tones the run sounds.
 void ExpectNothingEscaped(const WatchedDirectory& dir, const Snapshot& parentBefore, Session& session,
-                          const std::vector<std::string>& workFiles) {
+                          const std::vector<std::string>& workFiles, std::size_t errorTones = 0) {
     EXPECT_EQ(TakeSnapshot(dir.parent.path()), parentBefore) << "the parent directory changed";
     EXPECT_EQ(ListDirectory(dir.work), workFiles);
     const Controls& clean = CleanRunControls();
     const Controls controls = ScanControls(session.run().Output());
     EXPECT_EQ(controls.strays, std::vector<std::string>{});
+    EXPECT_EQ(controls.bells, errorTones) << "bells beside the error tones";
     for (const std::string& sequence : controls.stringSequences) {
         EXPECT_EQ(clean.stringSequences.count(sequence), 1u) << "a string sequence curses does not send: "
                                                              << Visible(sequence);
@@ -374,7 +400,7 @@ std::vector<RefusedCase> RefusedCases(const std::string& parent) {
         {"18 rows", H, {{H, Numbers("18", "4", "4", "4")}}, Reaction::Refused, Cannot("it has 18 " + rows)},
         {"-1 rows", H, {{H, Numbers("-1", "4", "4", "4")}}, Reaction::Refused, Cannot("it has -1 " + rows)},
         {"rows beyond any integer", H, {{H, Numbers("99999999999", "4", "4", "4")}}, Reaction::Refused,
-         Cannot("it has 0 " + rows)},
+         Cannot("its row count (line 2) is not a number")},
         {"0 columns", H, {{H, Numbers("3", "4", "0", "4")}}, Reaction::Refused, Cannot("it has 0 " + columns)},
         {"101 columns", H, {{H, Numbers("3", "4", "101", "4")}}, Reaction::Refused, Cannot("it has 101 " + columns)},
         {"row titles 0 wide", H, {{H, Numbers("3", "0", "4", "4")}}, Reaction::Refused,
@@ -385,12 +411,23 @@ std::vector<RefusedCase> RefusedCases(const std::string& parent) {
         {"row titles of the largest width", H, {{H, Numbers("3", "2147483647", "4", "2147483647")}},
          Reaction::Refused, wider},
         {"row titles and a column of 81", H, {{H, Numbers("3", "40", "4", "41")}}, Reaction::Refused, wider},
-        {"garbage for a parameter file", H, {{H, Garbage()}}, Reaction::Refused, Cannot("it has 0 " + rows)},
+        {"garbage for a parameter file", H, {{H, Garbage()}}, Reaction::Refused,
+         Cannot("its row count (line 2) is not a number")},
+        {"page file that is the parameter file", H, {{H, PageNamed("h.vrt")}}, Reaction::Refused,
+         Cannot("it names itself as its page file")},
+        {"page file that is the pointer file", H, {{H, PageNamed("VRT.DBS")}}, Reaction::Refused,
+         Cannot("its page file name is that of the pointer file")},
+        {"page file that is another parameter file", H, {{H, PageNamed("OUT.VRT")}, {"OUT.VRT", PageNamed("O.@#@")}},
+         Reaction::Refused, Cannot("its page file name ends in .VRT, as parameter files do")},
+        {"page file that is the text export", H, {{H, PageNamed("vrt.txt")}, {"VRT.TXT", "exported\r\n"}},
+         Reaction::Refused, Cannot("its page file name is that of the text export")},
+        {"page file named with escapes", H, {{H, PageNamed(ClearAll + ".@#@")}}, Reaction::Refused,
+         Cannot("its page file name holds control characters")},
         {"parameter file named with escapes, refused", "\x1b]0;o\x07.VRT",
          {{"\x1b]0;o\x07.VRT", Numbers("0", "4", "4", "4")}}, Reaction::Refused,
          "Cannot use " + std::string(Escape) + "]0;o" + Bell + ".VRT: it has 0 " + rows},
-        {"parameter file that is a directory", "D.VRT", {{"D.VRT/R.VRT", ""}}, Reaction::NoData,
-         "There is no data in D.VRT"},
+        {"parameter file that is a directory", "D.VRT", {{"D.VRT/R.VRT", ""}}, Reaction::Refused,
+         "Cannot use D.VRT: it is not a regular file"},
         {"parameter file named with escapes, missing", SetTitle + ClearAll + ".VRT", {}, Reaction::NoData,
          "There is no data in " + SetTitleShown + ClearAllShown + ".VRT"},
         {"pointer to the parent", "../OUT.VRT", {}, Reaction::FirstStart, ""},
@@ -399,6 +436,17 @@ std::vector<RefusedCase> RefusedCases(const std::string& parent) {
          ""},
         {"pointer of 4000 bytes", std::string(3996, 'N') + ".VRT", {}, Reaction::FirstStart, ""},
     };
+}
+
+// Runs cases side by side, a few at a time: a run mostly waits for the
+// program's screens and its exit.
+void RunSideBySide(std::size_t count, void (*run)(std::size_t)) {
+    constexpr std::size_t AtOnce = 4;
+    for (std::size_t first = 0; first < count; first += AtOnce) {
+        std::vector<std::thread> runs;
+        for (std::size_t i = first; i < std::min(count, first + AtOnce); ++i) runs.emplace_back(run, i);
+        for (std::thread& thread : runs) thread.join();
+    }
 }
 
 // One case from the start to the exit, in a directory of its own.
@@ -415,7 +463,8 @@ void RunRefusedCase(std::size_t index) {
         WriteFile(dir.work + "/" + name, text);
     }
     const Snapshot parentBefore = TakeSnapshot(dir.parent.path());
-    const std::vector<std::string> workBefore = ListDirectory(dir.work);
+    const Snapshot workBefore = TakeSnapshot(dir.work);
+    const std::vector<std::string> workFiles = ListDirectory(dir.work);
 
     Session session(dir.work);
     if (c.reaction == Reaction::FirstStart) {
@@ -436,36 +485,187 @@ void RunRefusedCase(std::size_t index) {
         }
     }
     ASSERT_NO_FATAL_FAILURE(ExitFromMenu(session));
-    ExpectNothingEscaped(dir, parentBefore, session, workBefore);
+    EXPECT_EQ(TakeSnapshot(dir.work), workBefore) << "a refused database's files changed";
+    ExpectNothingEscaped(dir, parentBefore, session, workFiles);
 }
 
 TEST(HostileFiles, RefusedFilesAreNamedAndNothingOutsideIsTouched) {
     const std::string passwdBefore = ReadFile("/etc/passwd");
     CleanRunControls();  // learnt once, before the cases run side by side
-    // A run mostly waits for the program's screens and its exit, so a few
-    // run at once.
-    constexpr std::size_t AtOnce = 4;
-    const std::size_t count = RefusedCases("").size();
-    for (std::size_t first = 0; first < count; first += AtOnce) {
-        std::vector<std::thread> runs;
-        for (std::size_t i = first; i < std::min(count, first + AtOnce); ++i) runs.emplace_back(RunRefusedCase, i);
-        for (std::thread& run : runs) run.join();
-    }
+    RunSideBySide(RefusedCases("").size(), RunRefusedCase);
     EXPECT_EQ(ReadFile("/etc/passwd"), passwdBefore);
+}
+
+// ---- a parameter file cut short, chosen after another database ----------------
+
+struct ShortCase {
+    std::string what;
+    std::string parameters;  // H.VRT's bytes
+    std::string message;
+};
+
+std::vector<ShortCase> ShortCases() {
+    return {
+        {"cut after the row count", "H.@#@\r\n 3 \r\n", Cannot("its row title width (line 3) is missing")},
+        {"cut within the row titles", WatchedDirectory::ParameterText("H.@#@", {"3", "5", "2", "4"}, {"R1"}, {}),
+         Cannot("its row title 2 (line 7) is missing")},
+        {"a column count that is no number",
+         WatchedDirectory::ParameterText("H.@#@", {"3", "5", "two", "4"}, {"R1", "R2", "R3"}, {"A", "B"}),
+         Cannot("its column count (line 4) is not a number")},
+    };
+}
+
+// G is edited, then H chosen in setup: the sizes G left must not open H's
+// pages. Every screen refuses H, and no page file of H is written.
+void RunShortCase(std::size_t index) {
+    const ShortCase c = ShortCases()[index];
+    SCOPED_TRACE(c.what);
+    WatchedDirectory dir;
+    WriteFile(dir.work + "/vRT.dbs", "G.VRT\r\n");
+    WriteFile(dir.work + "/G.VRT",
+              WatchedDirectory::ParameterText("G.@#@", {"3", "5", "4", "4"}, {"R1", "R2", "R3"}, {"A", "B", "C", "D"}));
+    WriteFile(dir.work + "/G.@#@", std::string(12, '\x02') + std::string(55, 'g'));
+    WriteFile(dir.work + "/" + H, c.parameters);
+    const Snapshot parentBefore = TakeSnapshot(dir.parent.path());
+    Snapshot workAfter = TakeSnapshot(dir.work);
+    workAfter["vRT.dbs"] = "H.VRT\r\n";
+
+    Session session(dir.work);
+    ASSERT_TRUE(session.Shows(MenuPrompt));
+    session.Press("2");
+    ASSERT_TRUE(session.Shows(FirstPage));
+    session.Press("\x1b");
+    ASSERT_TRUE(session.Shows(MenuPrompt));
+    session.Press("1");
+    ASSERT_TRUE(session.Shows(SetupMenuTitle));
+    session.Press("1");
+    ASSERT_TRUE(session.Shows(ChooseQuestion));
+    session.Press("h.vrt\r");
+    ASSERT_TRUE(session.Shows("EDIT DATABASE H.VRT"));
+    for (const char* choice : {"2", "3", "1"}) {
+        SCOPED_TRACE(choice);
+        session.Press(choice);
+        ASSERT_NO_FATAL_FAILURE(ThroughSetupBack(session, c.message));
+    }
+    ASSERT_NO_FATAL_FAILURE(ExitFromMenu(session));
+    EXPECT_EQ(TakeSnapshot(dir.work), workAfter) << "only the pointer file changes, to name H";
+    EXPECT_EQ(TakeSnapshot(dir.parent.path()), parentBefore) << "the parent directory changed";
+}
+
+TEST(HostileFiles, AParameterFileCutShortIsRefusedAfterAnotherDatabase) {
+    RunSideBySide(ShortCases().size(), RunShortCase);
+}
+
+// ---- links and pipes in place of the database's files ---------------------------
+
+struct SpecialCase {
+    std::string what;
+    std::string name;    // vRT.dbs, H.VRT or H.@#@
+    std::string target;  // in the parent, for a link; "" makes a pipe
+    std::string message;
+};
+
+std::vector<SpecialCase> SpecialCases() {
+    const std::string pageLink = "Cannot use H.@#@: a symbolic link";
+    return {
+        {"pointer file a pipe", "vRT.dbs", "", "Cannot use vRT.dbs: it is not a regular file"},
+        {"pointer file a link outside", "vRT.dbs", "victim.@#@", "Cannot use vRT.dbs: it is a symbolic link"},
+        {"parameter file a pipe", H, "", Cannot("it is not a regular file")},
+        {"parameter file a link to a database outside", H, "OUT.VRT", Cannot("it is a symbolic link")},
+        {"page file a pipe", "H.@#@", "", "Cannot use H.@#@: not a regular file"},
+        {"page file a link outside", "H.@#@", "victim.@#@", pageLink},
+        {"page file a link to nothing", "H.@#@", "new.@#@", pageLink},
+    };
+}
+
+// vrt started on a database with the case's file in place: the screens that
+// open the file say why they do not, and the program goes on.
+void RefuseSpecialFile(const SpecialCase& c, const std::string& dir) {
+    if (c.name == "vRT.dbs") {
+        Session session(dir);
+        ASSERT_TRUE(session.Shows(c.message));
+        ASSERT_TRUE(session.Shows(SetupPrompt));
+        session.Press("\r");
+        ASSERT_TRUE(session.Shows(CreateQuestion));
+        session.Press("\r");
+        ASSERT_TRUE(session.Shows(SetupMenuTitle));
+        session.Press("3");
+        ASSERT_TRUE(session.Shows(MenuPrompt));
+        ASSERT_NO_FATAL_FAILURE(ExitFromMenu(session));
+    } else if (c.name == H) {
+        Session session(dir);
+        ASSERT_TRUE(session.Shows(MenuPrompt));
+        for (const char* choice : {"2", "3"}) {
+            SCOPED_TRACE(choice);
+            session.Press(choice);
+            ASSERT_NO_FATAL_FAILURE(ThroughSetupBack(session, c.message));
+        }
+        ASSERT_NO_FATAL_FAILURE(ExitFromMenu(session));
+    } else {
+        // The menu stays with the reason on row 25; the 4 typed meanwhile
+        // is taken once the reason has been held.
+        for (const auto& [choice, grid] : {std::pair{"2", EditorHelp}, std::pair{"3", ViewerHelp}}) {
+            SCOPED_TRACE(choice);
+            Session session(dir);
+            ASSERT_TRUE(session.Shows(MenuPrompt));
+            const std::size_t from = session.run().Output().size();
+            session.Press(choice);
+            ASSERT_TRUE(session.Shows(c.message));
+            ASSERT_NO_FATAL_FAILURE(ExitFromMenu(session));
+            EXPECT_EQ(WithoutEscapes(session.run().Output().substr(from)).find(grid), std::string::npos)
+                << "the grid was opened";
+        }
+    }
+}
+
+void RunSpecialCase(std::size_t index) {
+    WatchedDirectory dir;
+    const SpecialCase c = SpecialCases()[index];
+    SCOPED_TRACE(c.what);
+    WriteFile(dir.work + "/vRT.dbs", "H.VRT\r\n");
+    WriteFile(dir.work + "/" + H, Numbers("3", "5", "4", "2"));
+    const std::string path = dir.work + "/" + c.name;
+    std::remove(path.c_str());
+    if (c.target.empty()) {
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    } else {
+        ASSERT_EQ(symlink(dir.parent.File(c.target).c_str(), path.c_str()), 0);
+    }
+    const Snapshot parentBefore = TakeSnapshot(dir.parent.path());
+    const Snapshot workBefore = TakeSnapshot(dir.work);
+
+    ASSERT_NO_FATAL_FAILURE(RefuseSpecialFile(c, dir.work));
+    EXPECT_EQ(TakeSnapshot(dir.work), workBefore) << "vrt changed the directory";
+    EXPECT_EQ(TakeSnapshot(dir.parent.path()), parentBefore) << "vrt changed the parent directory";
+
+    // vrt-data neither waits on the pipe nor goes through the link.
+    for (const char* command : {"export", "check"}) {
+        SCOPED_TRACE(command);
+        const Outcome outcome = RunWithoutTerminal({VRT_DATA_BINARY, command}, dir.work, 5000);
+        ASSERT_TRUE(outcome.exited) << "ended by signal " << outcome.signal << ": vrt-data waited";
+        EXPECT_NE(outcome.exitCode, 0);
+        EXPECT_NE((outcome.out + outcome.err).find(c.name), std::string::npos) << outcome.out << outcome.err;
+    }
+    EXPECT_EQ(TakeSnapshot(dir.work), workBefore) << "vrt-data changed the directory";
+    EXPECT_EQ(TakeSnapshot(dir.parent.path()), parentBefore) << "vrt-data changed the parent directory";
+}
+
+TEST(HostileFiles, LinksAndPipesForTheDatabasesFilesAreRefusedWithoutWaitingOrWritingThrough) {
+    RunSideBySide(SpecialCases().size(), RunSpecialCase);
 }
 
 // ---- files the program shows ------------------------------------------------------
 
-// A database whose every name and title holds escape sequences: the pointer
-// names a parameter file with one, which names a page file with one; row
-// and column titles and the page's name and department hold them, and so
-// does the path of the directory, which the listing shows. VRT.TXT is a
-// link to a file outside.
+// A database whose names and titles hold escape sequences: the pointer
+// names a parameter file with one (a page file name with one is refused);
+// row and column titles and the page's name and department hold them, and
+// so does the path of the directory, which the listing shows. VRT.TXT is a
+// link to a file outside, which the export leaves alone.
 TEST(HostileFiles, EscapeSequencesInNamesTitlesAndPagesShowAsCharacters) {
     WatchedDirectory dir("w" + SetTitle);
     const std::string parameterFile = "\x1b]0;o\x07.VRT";
     const std::string parameterShown = std::string(Escape) + "]0;o" + Bell;
-    const std::string pageFile = ClearAll + ".@#@";
+    const std::string pageFile = "P.@#@";
     WriteFile(dir.work + "/vRT.dbs", parameterFile + "\r\n");
     WriteFile(dir.work + "/" + parameterFile,
               WatchedDirectory::ParameterText(pageFile, {"3", "12", "3", "12"},
@@ -499,14 +699,11 @@ TEST(HostileFiles, EscapeSequencesInNamesTitlesAndPagesShowAsCharacters) {
     EXPECT_NE(seen.listing.find("/w" + SetTitleShown), std::string::npos) << seen.listing;
     EXPECT_NE(seen.listing.find(parameterShown + "  .VRT"), std::string::npos) << seen.listing;
 
-    ExpectNothingEscaped(dir, parentBefore, session, {pageFile, parameterFile, "VRT.TXT", "vRT.dbs"});
+    // The refused export sounds the one error tone.
+    ExpectNothingEscaped(dir, parentBefore, session, {parameterFile, pageFile, "VRT.TXT", "vRT.dbs"}, 1);
     EXPECT_EQ(ReadFile(dir.work + "/" + pageFile), cells + name + department) << "showing a page changed it";
-    // The export took the link's place; it keeps the bytes as stored, being
-    // a file and not the terminal.
-    struct stat status {};
-    ASSERT_EQ(lstat((dir.work + "/VRT.TXT").c_str(), &status), 0);
-    EXPECT_TRUE(S_ISREG(status.st_mode));
-    EXPECT_NE(ReadFile(dir.work + "/VRT.TXT").find(SetTitle), std::string::npos);
+    EXPECT_NE(seen.exported.find("Cannot use VRT.TXT: a symbolic link"), std::string::npos) << seen.exported;
+    EXPECT_EQ(TakeSnapshot(dir.work)["VRT.TXT"], "<link to " + dir.parent.File("victim.@#@") + ">");
 }
 
 // A row title and a column title of a megabyte each: only what fits left of
