@@ -22,9 +22,11 @@ $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
 # The program runs in ./databases, which the first run fills with the examples.
-run: all
+# Only the program is built, not the tests.
+run: $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target vrt
 	@sh tools/first-run.sh examples databases
-	cd databases && ../$(BUILD)/vrt
+	cd databases && "$(abspath $(BUILD))/vrt"
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure --timeout 300
@@ -49,16 +51,17 @@ bench: $(BENCH_BUILD)/build.ninja
 $(BENCH_BUILD)/build.ninja: | deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVRT_BENCH=ON
 
-# The program and its manual page under $(DESTDIR)$(PREFIX). Uninstall takes
-# away what the last install put there, as the build's install manifest
-# lists it; give it the same DESTDIR.
+# The programs, stripped, and their manual pages under $(DESTDIR)$(PREFIX).
+# Uninstall takes away what the last install put there, as the build's
+# install manifest lists it; give it the same DESTDIR.
 install: all
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 uninstall:
 	DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P tools/uninstall.cmake
 
-# A Debian package in $(BUILD), with the examples under /usr/share/doc/vrt.
+# A Debian package in $(BUILD), with the README, the copyright, the changelog
+# and the examples under /usr/share/doc/vrt.
 package: all
 	cd $(BUILD) && cpack -G DEB
 
@@ -66,8 +69,9 @@ package: all
 examples: all
 	$(BUILD)/vrt-make-examples examples
 
-# docs/menu.png, docs/editor.png and docs/viewer.png: vrt in xterm, 80 x 25.
-screenshots: all
+# docs/menu.png, docs/editor.png and docs/viewer.png: vrt in xterm, 80 x 25,
+# the same bytes in every run while the program draws the same.
+screenshots: $(BUILD)/build.ninja
 	bash tools/screenshots.sh $(BUILD)
 
 # The fuzz targets under libFuzzer with AddressSanitizer and UBSan, each for

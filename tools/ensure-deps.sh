@@ -30,6 +30,8 @@ need man-db command -v man
 need groff-base command -v nroff
 need dpkg-dev command -v dpkg-shlibdeps
 need file command -v file
+# The package's check against Debian's policy.
+need lintian command -v lintian
 # make fuzz only (tools/ensure-deps.sh fuzz): clang, and its libFuzzer and
 # sanitizer runtimes.
 if [ "${1:-}" = fuzz ]; then

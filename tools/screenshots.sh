@@ -2,9 +2,11 @@
 # usage: screenshots.sh [BUILD]
 # Makes docs/menu.png, docs/editor.png and docs/viewer.png: vrt as it looks in
 # xterm, 80 x 25, run on a copy of the example databases under a virtual X
-# server, driven by key presses and captured window by window. Installs the
-# Debian packages it needs when it may, otherwise names them. Only the X
-# server and the xterm it starts are stopped at the end; the copy is removed.
+# server, driven by key presses and captured window by window. The same
+# program gives the same files, byte for byte, and a picture that comes out
+# as it was is not written again. Installs the Debian packages it needs when
+# it may, otherwise names them. Only the X server and the xterm it starts are
+# stopped at the end; the copy is removed.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -40,8 +42,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # --- the program and a copy of the examples ----------------------------------
-make -s all BUILD="$build" || fail "the build failed"
-vrt=$(pwd)/$build/vrt
+# vrt-screenshot is vrt on a clock of its own (tools/ScreenshotMain.cpp): the
+# decoration and the blinking come out the same in every run.
+{ make -s "$build/build.ninja" BUILD="$build" && cmake --build "$build" --target vrt_screenshot >/dev/null; } ||
+    fail "the build failed"
+vrt=$(cd "$build" && pwd)/vrt-screenshot
 [ -x "$vrt" ] || fail "no program at $vrt"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vrt-screenshots.XXXXXX")
@@ -104,12 +109,14 @@ press() {
 }
 
 # shot NAME: the whole xterm window as docs/NAME.png, checked for size and
-# for not being one flat colour.
+# for not being one flat colour. The file holds no time or other metadata,
+# so the same screen gives the same bytes, and a picture that has not
+# changed is left as it was.
 mkdir -p "$docs"
 shot() {
     local out=$docs/$1.png
     alive
-    import -window "$window" "$work/$1.png" 2>"$work/import.log" ||
+    import -window "$window" -strip -define png:exclude-chunks=date,time "$work/$1.png" 2>"$work/import.log" ||
         fail "could not capture $1: $(cat "$work/import.log")"
     local info
     info=$(convert "$work/$1.png" -format '%w %h %[fx:standard_deviation]' info:) ||
@@ -117,8 +124,12 @@ shot() {
     set -- "$1" $info
     [ "$2" -ge 640 ] && [ "$3" -ge 350 ] || fail "$1: the capture is only $2 x $3 pixels"
     awk -v sd="$4" 'BEGIN { exit !(sd > 0.01) }' || fail "$1: the capture shows a blank window"
-    mv "$work/$1.png" "$out"
-    echo "wrote $out ($2 x $3)"
+    if cmp -s "$work/$1.png" "$out"; then
+        echo "unchanged: $out"
+    else
+        mv "$work/$1.png" "$out"
+        echo "wrote $out ($2 x $3)"
+    fi
 }
 
 sleep 1.2                       # the first draw of the main menu

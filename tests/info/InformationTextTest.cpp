@@ -15,6 +15,17 @@ TEST(InformationText, EveryLineFillsTheBodyWithPrintableCharacters) {
     }
 }
 
+// The text sends the reader to what an installed vrt has: its manual page and
+// the README where the package puts it (the package test checks that place).
+// Each must stand whole on one line, as a command or path to type.
+TEST(InformationText, NamesTheManualPageAndTheInstalledReadme) {
+    for (const std::string_view wanted : {"man vrt", "/usr/share/doc/vrt/README.md"}) {
+        bool found = false;
+        for (const std::string_view text : InformationText) found = found || text.find(wanted) != std::string_view::npos;
+        EXPECT_TRUE(found) << '"' << wanted << "\" is on no line";
+    }
+}
+
 // The hint names the arrow keys by their code page glyphs, 24 and 25.
 TEST(InformationText, HintFillsTheBodyWithTheArrowGlyphs) {
     ASSERT_EQ(InformationHint.size(), static_cast<size_t>(InformationLineWidth));

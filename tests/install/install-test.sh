@@ -1,7 +1,7 @@
 #!/bin/sh
-# make install puts exactly the two programs and their manual pages under
-# DESTDIR and PREFIX (by default /usr/local), and make uninstall with the
-# same DESTDIR takes them away again.
+# make install puts exactly the two programs, stripped, and their manual
+# pages, compressed, under DESTDIR and PREFIX (by default /usr/local), and
+# make uninstall with the same DESTDIR takes them away again.
 # usage: install-test.sh SOURCE_DIR BUILD_DIR VERSION
 set -eu
 source=$1
@@ -45,18 +45,21 @@ for case in ":/usr/local" "/opt/vrt-test:/opt/vrt-test"; do
 
     run_make install "$@"
     got=$(files "$root")
-    want=$(printf '.%s\n' "$prefix/bin/vrt" "$prefix/bin/vrt-data" "$prefix/share/man/man1/vrt-data.1" \
-        "$prefix/share/man/man1/vrt.1")
+    want=$(printf '.%s\n' "$prefix/bin/vrt" "$prefix/bin/vrt-data" "$prefix/share/man/man1/vrt-data.1.gz" \
+        "$prefix/share/man/man1/vrt.1.gz")
     [ "$got" = "$want" ] || fail "make install $* installed
 $got
 instead of
 $want"
     program=$root$prefix/bin/vrt
     [ -x "$program" ] || fail "$program is not executable"
-    cmp "$build/vrt" "$program" || fail "the installed program is not the one built"
-    cmp "$source/vrt.1" "$root$prefix/share/man/man1/vrt.1" || fail "the installed manual page differs"
-    cmp "$build/vrt-data" "$root$prefix/bin/vrt-data" || fail "the installed vrt-data is not the one built"
-    cmp "$source/vrt-data.1" "$root$prefix/share/man/man1/vrt-data.1" || fail "the installed vrt-data.1 differs"
+    for name in vrt vrt-data; do
+        installed=$root$prefix/bin/$name
+        file -b "$installed" | grep -q ', stripped' || fail "the installed $name is not stripped: $(file -b "$installed")"
+        strip -o "$work/stripped" "$build/$name"
+        cmp "$work/stripped" "$installed" || fail "the installed $name is not the one built, stripped"
+        gzip -dc "$root$prefix/share/man/man1/$name.1.gz" | cmp "$source/$name.1" - || fail "the installed $name.1.gz differs"
+    done
     "$root$prefix/bin/vrt-data" --version | grep -Eqx "vrt-data $version( \(.+\))?" ||
         fail "vrt-data --version says: $("$root$prefix/bin/vrt-data" --version)"
     "$program" --version | grep -Eqx "vrt $version( \(.+\))?" || fail "vrt --version says: $("$program" --version)"
