@@ -13,8 +13,8 @@
 
 #include "FuzzSupport.h"
 #include "common/ScreenSize.h"
+#include "storage/ExportLines.h"
 #include "storage/PageFile.h"
-#include "viewer/ExportLines.h"
 
 namespace vrt {
 namespace {

@@ -16,8 +16,9 @@ std::vector<std::string> CellHeaders(const DatabaseLayout& layout) {
     return headers;
 }
 
-void AppendCsvField(std::string& line, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+void AppendCsvField(std::string& line, std::string_view field, char separator) {
+    const char quoted[] = {separator, '"', '\r', '\n'};
+    if (field.find_first_of(std::string_view(quoted, sizeof quoted)) == std::string_view::npos) {
         line += field;
         return;
     }

@@ -5,8 +5,10 @@
 //       "row title/column title", row by row; 1 for a mark, 0 for none.
 // long: page,name,department,row,column; a line per marked cell.
 //
-// Lines end in CR LF; a field holding a comma, a double quote, a CR or an
-// LF is quoted, with its double quotes doubled (RFC 4180).
+// Fields are separated by commas, or by the semicolons or tabs that some
+// spreadsheets use. Lines end in CR LF; a field holding the separator, a
+// double quote, a CR or an LF is quoted, with its double quotes doubled
+// (RFC 4180).
 
 #include <string>
 #include <string_view>
@@ -25,6 +27,6 @@ constexpr const char* ColumnHeader = "column";
 
 // Every cell's heading, row 1's columns first: index row * columnCount + column.
 std::vector<std::string> CellHeaders(const DatabaseLayout& layout);
-void AppendCsvField(std::string& line, std::string_view field);
+void AppendCsvField(std::string& line, std::string_view field, char separator = ',');
 
 }  // namespace vrt

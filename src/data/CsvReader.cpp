@@ -3,6 +3,7 @@
 #include <csv.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -16,6 +17,7 @@ constexpr const char* OutOfMemory = "out of memory";
 
 struct Reading {
     const CsvHandlers& handlers;
+    std::string blankStart{};  // the start of a line, blank so far, that the bytes cut off
     CsvPlace place{};         // of the next field
     long long line = 1;       // the line being parsed
     long long startLine = 0;  // the first line of the record being parsed; 0 while none has begun
@@ -53,7 +55,8 @@ void OnRecordEnd(int, void* data) {
     reading.startLine = 0;
 }
 
-// libcsv passes over lines of nothing but blanks and tabs.
+// Lines of nothing but blanks and tabs are passed over whatever the
+// separator, as libcsv does where it is not the tab.
 bool Blank(std::string_view line) { return line.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 CsvEnd Malformed(csv_parser& parser, const Reading& reading, long long line, const char* parseProblem) {
@@ -70,7 +73,27 @@ bool Parse(csv_parser& parser, Reading& reading, std::string_view bytes, CsvEnd&
     while (!bytes.empty() && !reading.outOfMemory) {
         const std::size_t newline = bytes.find('\n');
         const std::string_view part = bytes.substr(0, newline == std::string_view::npos ? bytes.size() : newline + 1);
-        if (reading.place.column == 0 && reading.startLine == 0 && !Blank(part)) reading.startLine = reading.line;
+        if (reading.place.column == 0 && reading.startLine == 0) {
+            if (Blank(part)) {
+                // A line cut off at the end of the bytes is held until its
+                // end shows whether it is blank.
+                if (newline == std::string_view::npos) {
+                    try {
+                        reading.blankStart += part;
+                    } catch (const std::bad_alloc&) {
+                        reading.outOfMemory = true;
+                    }
+                } else {
+                    reading.blankStart.clear();
+                    ++reading.line;
+                }
+                bytes.remove_prefix(part.size());
+                continue;
+            }
+            reading.startLine = reading.line;
+            csv_parse(&parser, reading.blankStart.data(), reading.blankStart.size(), OnField, OnRecordEnd, &reading);
+            reading.blankStart.clear();
+        }
         if (csv_parse(&parser, part.data(), part.size(), OnField, OnRecordEnd, &reading) != part.size()) {
             end = Malformed(parser, reading, reading.line, "malformed CSV: a double quote out of place");
             return false;
@@ -81,41 +104,96 @@ bool Parse(csv_parser& parser, Reading& reading, std::string_view bytes, CsvEnd&
     return true;
 }
 
+// Where the search for the header line's separator is.
+struct SeparatorSearch {
+    bool inHeader = false;  // past the empty and blank lines before it
+    bool quoted = false;
+    char found = 0;  // 0 until known
+};
+
+// Goes on with the search over the next bytes of the file's start.
+void SearchSeparator(SeparatorSearch& search, std::string_view bytes) {
+    for (const char c : bytes) {
+        if (!search.inHeader) {
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+            search.inHeader = true;
+        }
+        if (c == '"') {
+            search.quoted = !search.quoted;
+        } else if (search.quoted) {
+            continue;
+        } else if (c == ',' || c == ';' || c == '\t') {
+            search.found = c;
+            return;
+        } else if (c == '\r' || c == '\n') {
+            // A header line of one field.
+            search.found = ',';
+            return;
+        }
+    }
+}
+
+// Appends one read of fd, of up to ChunkBytes, to bytes: the count read, 0
+// at the end of the input, or -1 with errno set.
+ssize_t ReadMore(int fd, std::string& bytes) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + ChunkBytes);
+    ssize_t got = 0;
+    do {
+        got = read(fd, bytes.data() + at, ChunkBytes);
+    } while (got < 0 && errno == EINTR);
+    bytes.resize(at + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    return got;
+}
+
 }  // namespace
 
 CsvEnd ReadCsv(int fd, const CsvHandlers& handlers) {
     CsvEnd end;
-    std::string chunk(ChunkBytes, '\0');
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
-    Reading reading{handlers};
-    bool atStart = true;
-    std::size_t held = 0;  // bytes read at the start that may begin a byte-order mark
-    for (;;) {
-        const ssize_t got = read(fd, chunk.data() + held, chunk.size() - held);
-        if (got < 0 && errno == EINTR) continue;
+    // The file's start is held until the separator is known: its header
+    // line up to the first separator, and the lines before it.
+    std::string bytes;
+    bytes.reserve(ChunkBytes);
+    SeparatorSearch search;
+    std::size_t searched = 0;
+    bool markChecked = false;
+    bool atEnd = false;
+    while (search.found == 0 && !atEnd) {
+        const ssize_t got = ReadMore(fd, bytes);
         if (got < 0) {
             end.readError = errno;
-            break;
+            return end;
         }
-        std::string_view bytes(chunk.data(), held + static_cast<std::size_t>(got));
-        if (atStart) {
-            if (got > 0 && bytes.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(bytes)) {
-                held = bytes.size();
-                continue;
-            }
-            atStart = false;
-            held = 0;
-            if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
+        atEnd = got == 0;
+        if (!markChecked) {
+            if (!atEnd && bytes.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(bytes)) continue;
+            markChecked = true;
+            if (bytes.starts_with(ByteOrderMark)) bytes.erase(0, ByteOrderMark.size());
         }
+        SearchSeparator(search, std::string_view(bytes).substr(searched));
+        searched = bytes.size();
+    }
+    csv_parser parser;
+    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
+    csv_set_delim(&parser, static_cast<unsigned char>(search.found != 0 ? search.found : ','));
+    Reading reading{handlers};
+    for (;;) {
         if (!Parse(parser, reading, bytes, end) || reading.outOfMemory) break;
-        if (got == 0) {
+        if (atEnd) {
             const long long line = reading.place.column == 0 ? reading.startLine : reading.place.line;
             if (csv_fini(&parser, OnField, OnRecordEnd, &reading) != 0) {
                 end = Malformed(parser, reading, line, "malformed CSV: a quoted field is not closed");
             }
             break;
         }
+        // Within the room reserved, so that nothing is allocated here.
+        bytes.clear();
+        const ssize_t got = ReadMore(fd, bytes);
+        if (got < 0) {
+            end.readError = errno;
+            break;
+        }
+        atEnd = got == 0;
     }
     csv_free(&parser);
     // Memory that runs out is no fault of the file.

@@ -1,7 +1,12 @@
 #pragma once
 // CSV records read through libcsv in strict mode, a chunk at a time, with
 // the line each starts on. Lines may end in CR LF or LF alone; a UTF-8
-// byte-order mark at the start is skipped, and so are empty lines.
+// byte-order mark at the start is skipped, and so are lines that are empty
+// or hold nothing but blanks and tabs.
+//
+// The fields are separated by commas, semicolons or tabs: by the first of
+// those that the header line (the first line that is not empty or blank)
+// holds outside double quotes, or by commas when it holds none.
 
 #include <cstddef>
 #include <string>

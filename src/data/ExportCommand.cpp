@@ -9,6 +9,7 @@
 
 #include "data/CsvForm.h"
 #include "data/DataText.h"
+#include "storage/ExportLines.h"
 #include "storage/PageRecord.h"
 
 namespace vrt {
@@ -46,27 +47,32 @@ int Finish(Output& output, std::ostream& err) {
 bool Marked(char cell) { return static_cast<unsigned char>(cell) == MarkedCell; }
 
 // page,name,department: the fields every line of both CSV forms begins with.
-std::string PageFields(const DatabaseLayout& layout, long long n, std::string_view record) {
-    std::string fields = std::to_string(n) + ",";
-    AppendCsvField(fields, ShownText(NameField(layout, record)));
-    fields += ',';
-    AppendCsvField(fields, ShownText(DepartmentField(layout, record)));
+std::string PageFields(const DatabaseLayout& layout, long long n, std::string_view record, char separator) {
+    std::string fields = std::to_string(n) + separator;
+    AppendCsvField(fields, ShownText(NameField(layout, record)), separator);
+    fields += separator;
+    AppendCsvField(fields, ShownText(DepartmentField(layout, record)), separator);
     return fields;
 }
 
-void WriteCsv(const Database& database, Output& output) {
+// The header line of a CSV form: the page's headings, then these.
+std::string HeaderLine(const std::vector<std::string>& headings, char separator) {
+    std::string line = std::string(PageHeader) + separator + NameHeader + separator + DepartmentHeader;
+    for (const std::string& heading : headings) {
+        line += separator;
+        AppendCsvField(line, heading, separator);
+    }
+    return line + CsvLineEnd;
+}
+
+void WriteCsv(const Database& database, Output& output, char separator) {
     const DatabaseLayout& layout = database.layout;
     std::string& text = output.text;
-    text += std::string(PageHeader) + "," + NameHeader + "," + DepartmentHeader;
-    for (const std::string& header : CellHeaders(layout)) {
-        text += ',';
-        AppendCsvField(text, header);
-    }
-    text += CsvLineEnd;
+    text += HeaderLine(CellHeaders(layout), separator);
     PageReader reader;
     for (long long n = 1; n <= database.pageCount; ++n) {
         const std::string_view record = ReadPageRecord(database, reader, n);
-        text += PageFields(layout, n, record);
+        text += PageFields(layout, n, record, separator);
         // Two bytes a cell, written in place: the cells are nearly all of
         // a large export's bytes.
         for (int row = 0; row < layout.rowCount; ++row) {
@@ -79,7 +85,7 @@ void WriteCsv(const Database& database, Output& output) {
             char* __restrict field = text.data() + at;
             const unsigned char* __restrict cell = reinterpret_cast<const unsigned char*>(cells.data());
             for (std::size_t i = 0; i < count; ++i) {
-                field[2 * i] = ',';
+                field[2 * i] = separator;
                 field[2 * i + 1] = static_cast<char>('0' + (cell[i] == MarkedCell));
             }
         }
@@ -88,25 +94,24 @@ void WriteCsv(const Database& database, Output& output) {
     }
 }
 
-void WriteLong(const Database& database, Output& output) {
+void WriteLong(const Database& database, Output& output, char separator) {
     const DatabaseLayout& layout = database.layout;
     std::string& text = output.text;
-    text += std::string(PageHeader) + "," + NameHeader + "," + DepartmentHeader + "," + RowHeader + "," + ColumnHeader +
-            CsvLineEnd;
+    text += HeaderLine({RowHeader, ColumnHeader}, separator);
     std::vector<std::string> rowFields;
     for (int row = 0; row < layout.rowCount; ++row) {
-        rowFields.push_back(",");
-        AppendCsvField(rowFields.back(), RowTitle(layout, row));
+        rowFields.emplace_back(1, separator);
+        AppendCsvField(rowFields.back(), RowTitle(layout, row), separator);
     }
     std::vector<std::string> columnFields;
     for (int column = 0; column < layout.columnCount; ++column) {
-        columnFields.push_back(",");
-        AppendCsvField(columnFields.back(), ColumnTitle(layout, column));
+        columnFields.emplace_back(1, separator);
+        AppendCsvField(columnFields.back(), ColumnTitle(layout, column), separator);
     }
     PageReader reader;
     for (long long n = 1; n <= database.pageCount; ++n) {
         const std::string_view record = ReadPageRecord(database, reader, n);
-        const std::string fields = PageFields(layout, n, record);
+        const std::string fields = PageFields(layout, n, record, separator);
         for (int row = 0; row < layout.rowCount; ++row) {
             const std::string_view cells = RowCells(layout, record, row);
             for (std::size_t column = 0; column < cells.size(); ++column) {
@@ -163,6 +168,30 @@ void WriteJson(const Database& database, Output& output) {
     text += "\n]}\n";
 }
 
+// The pages as the viewer's F5 lays them out in VRT.TXT, in UTF-8 with LF
+// line ends. The titles are fitted to their fields in code page 437, where
+// every byte is one column, and only then converted; a converted glyph is
+// one column too, so the layout stays the same.
+void WriteText(const Database& database, Output& output) {
+    const DatabaseLayout& layout = database.layout;
+    ExportForm form = MakeExportForm(layout);
+    form.heading = Utf8FromCp437(form.heading);
+    for (std::string& title : form.rowTitles) title = Utf8FromCp437(title);
+    PageRecord page = ZeroPage(layout.rowCount, layout.columnCount);
+    PageReader reader;
+    for (long long n = 1; n <= database.pageCount; ++n) {
+        const std::string_view record = ReadPageRecord(database, reader, n);
+        for (int row = 0; row < layout.rowCount; ++row) {
+            page.rowCells[static_cast<std::size_t>(row)].assign(RowCells(layout, record, row));
+        }
+        // Zero bytes become blanks here, as the name line wants them.
+        page.name = Utf8FromCp437(NameField(layout, record));
+        page.department = Utf8FromCp437(DepartmentField(layout, record));
+        AppendPageBlock(output.text, form, page, "\n");
+        FlushIfFull(output);
+    }
+}
+
 // The characters a UTF-8 text takes on a terminal: every code page 437 glyph
 // takes one.
 std::size_t Width(const std::string& text) {
@@ -177,13 +206,14 @@ void Pad(std::string& line, const std::string& text, std::size_t width, bool rig
 
 }  // namespace
 
-int ExportPages(const Database& database, ExportFormat format, std::ostream& out, std::ostream& err) {
+int ExportPages(const Database& database, ExportFormat format, std::ostream& out, std::ostream& err, char separator) {
     Output output{out, {}};
     output.text.reserve(OutputPart + (1 << 16));
     switch (format) {
-        case ExportFormat::Csv: WriteCsv(database, output); break;
-        case ExportFormat::Long: WriteLong(database, output); break;
+        case ExportFormat::Csv: WriteCsv(database, output, separator); break;
+        case ExportFormat::Long: WriteLong(database, output, separator); break;
         case ExportFormat::Json: WriteJson(database, output); break;
+        case ExportFormat::Text: WriteText(database, output); break;
     }
     return Finish(output, err);
 }

@@ -8,10 +8,13 @@
 
 namespace vrt {
 
-enum class ExportFormat { Csv, Long, Json };
+// text: the blocks of the viewer's VRT.TXT, in UTF-8 with LF line ends.
+enum class ExportFormat { Csv, Long, Json, Text };
 
-// Every page in the form asked for, in UTF-8. Returns the exit status.
-int ExportPages(const Database& database, ExportFormat format, std::ostream& out, std::ostream& err);
+// Every page in the form asked for, in UTF-8; separator is the one between
+// the fields of the csv and long forms. Returns the exit status.
+int ExportPages(const Database& database, ExportFormat format, std::ostream& out, std::ostream& err,
+                char separator = ',');
 // How many pages mark each cell, with the sums of every row and column: an
 // aligned table, or CSV. Returns the exit status.
 int ShowTotals(const Database& database, bool csv, std::ostream& out, std::ostream& err);

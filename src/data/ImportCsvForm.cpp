@@ -49,10 +49,11 @@ void ReadCsvText(CsvFormReading& reading, const RecordShape& shape, LineChecks& 
     long long number = 0;
     switch (heading.role) {
         case CsvRole::Cell: {
+            // A cell cleared in a spreadsheet comes as an empty field: no mark.
             const std::string_view mark = TrimBlanks(value);
             if (mark == "1") {
                 reading.record[heading.cell] = static_cast<char>(MarkedCell);
-            } else if (mark != "0") {
+            } else if (!mark.empty() && mark != "0") {
                 Hold(checks, column, "value " + Quoted(mark) + " is not 0 or 1");
             }
             break;

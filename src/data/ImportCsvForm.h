@@ -32,7 +32,8 @@ struct CsvFormReading {
 void ReadCsvHeader(CsvFormReading& reading, const DatabaseLayout& layout, const std::vector<std::string>& header,
                    std::size_t fields, Refusals& refusals, long long line);
 
-// A field other than a cell's 0 or 1.
+// A field other than a cell's 0 or 1: a cell's empty field (or blanks) is
+// no mark.
 void ReadCsvText(CsvFormReading& reading, const RecordShape& shape, LineChecks& checks, std::string_view value,
                  std::size_t column);
 

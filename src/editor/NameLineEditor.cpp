@@ -13,11 +13,9 @@ namespace {
 constexpr int HelpRow = 21;
 constexpr const char* FirstHelpLine = " [Tab] or left/right arrow keys to change fields or position of cursor ";
 constexpr const char* SecondHelpLine = " [Delete] and [Backspace] keys, type text. Press [Enter] or [Esc] when done. ";
-constexpr int HelpWidth = 77;
 constexpr int HelpForeground = 0;
 constexpr int HelpBackground = 7;
 constexpr int HelpMarkForeground = 12;
-constexpr int HelpMarkBlanks = 5;
 
 constexpr char CursorSymbol = '\x02';
 constexpr int CursorSymbolForeground = 12;
@@ -55,17 +53,24 @@ bool InName(const FieldLine& line) { return line.column <= line.nameWidth; }
 bool InDepartment(const FieldLine& line) { return line.column >= line.departmentStart; }
 bool BetweenFields(const FieldLine& line) { return !InName(line) && !InDepartment(line); }
 
+// Writes text at the cursor and blanks after it up to column 80, in one colour.
+void WriteToRowEnd(Screen& screen, const std::string& text, int foreground) {
+    SetColour(screen, foreground, HelpBackground);
+    WriteText(screen, text);
+    WriteText(screen, std::string(ScreenColumns + 1 - screen.cursorColumn, ' '));
+}
+
+// Every help row is written to column 80, so nothing of the page editor's
+// help, which is 80 columns wide, shows beside it.
 void DrawHelp(Screen& screen) {
     MoveCursor(screen, HelpRow, 1);
     SetColour(screen, HelpForeground, HelpBackground);
     WriteText(screen, FirstHelpLine);
-    SetColour(screen, HelpMarkForeground, HelpBackground);
-    WriteText(screen, std::string(1, CursorSymbol));
-    WriteText(screen, std::string(HelpMarkBlanks, ' '));
-    // Each line is too long for what is left of the row, so it starts a row of its own.
-    SetColour(screen, HelpForeground, HelpBackground);
-    WriteText(screen, SecondHelpLine);
-    WriteText(screen, std::string(HelpWidth, ' '));
+    WriteToRowEnd(screen, std::string(1, CursorSymbol), HelpMarkForeground);
+    MoveCursor(screen, HelpRow + 1, 1);
+    WriteToRowEnd(screen, SecondHelpLine, HelpForeground);
+    MoveCursor(screen, HelpRow + 2, 1);
+    WriteToRowEnd(screen, "", HelpForeground);
 }
 
 void RedrawFields(Screen& screen, const FieldLine& line, const std::string& name, const std::string& department) {
@@ -84,11 +89,14 @@ void RemoveAt(std::string& text, int index) {
 }
 
 // The character goes in at index and the last one falls off the end; at an
-// index past the end nothing changes.
-void InsertAt(std::string& text, int index, char c) {
-    if (index < 0 || index >= static_cast<int>(text.size())) return;
+// index past the end nothing changes. True when that costs a character: the
+// one typed, past the end, or a last one that was not a blank.
+bool InsertAt(std::string& text, int index, char c) {
+    if (index < 0 || index >= static_cast<int>(text.size())) return true;
+    const bool lost = text.back() != ' ';
     text.insert(text.begin() + index, c);
     text.pop_back();
+    return lost;
 }
 
 void ShowSymbol(Screen& screen, const FieldLine& line, CursorBlink& blink) {
@@ -164,17 +172,19 @@ void DeleteLeftOfCursor(Screen& screen, FieldLine& line, std::string& name, std:
 
 // In the name the cursor stops on its last column, so typing there keeps
 // replacing it; in the department it may go one past the end, where what is
-// typed is dropped.
-void TypeCharacter(Screen& screen, FieldLine& line, std::string& name, std::string& department, char c) {
+// typed is dropped. True when the field lost a character to the one typed.
+bool TypeCharacter(Screen& screen, FieldLine& line, std::string& name, std::string& department, char c) {
+    bool lost = false;
     if (InName(line)) {
-        InsertAt(name, line.column - 1, c);
+        lost = InsertAt(name, line.column - 1, c);
         RedrawFields(screen, line, name, department);
         line.column = std::min(line.column + 1, line.nameWidth);
     } else {
-        InsertAt(department, line.column - line.departmentStart, c);
+        lost = InsertAt(department, line.column - line.departmentStart, c);
         RedrawFields(screen, line, name, department);
         line.column = std::min(line.column + 1, line.departmentStart + line.departmentWidth);
     }
+    return lost;
 }
 
 // A key that stands for a character of the texts: one byte, no control
@@ -216,6 +226,7 @@ void EditNameAndDepartment(Console& console, std::string& name, std::string& dep
             continue;
         }
         HideSymbol(screen, line, blink);
+        bool refused = false;
         if (key == KeyLeft) {
             MoveLeft(line);
         } else if (key == KeyRight) {
@@ -229,11 +240,13 @@ void EditNameAndDepartment(Console& console, std::string& name, std::string& dep
         } else if (key == KeyTab) {
             SwitchField(line);
         } else if (IsTextCharacter(key)) {
-            TypeCharacter(screen, line, name, department, key[0]);
+            refused = TypeCharacter(screen, line, name, department, key[0]);
+        } else if (key == KeyNotInCodePage) {
+            refused = true;
         }
-        // Other control codes and extended keys are ignored, without the
-        // tone, as a character typed past the department's end is.
+        // Other control codes and extended keys are ignored, without the tone.
         RestartBlink(console, line, blink);
+        if (refused) ErrorBuzz(console);
     }
     RemoveLeadingBlanks(name);
     RemoveLeadingBlanks(department);

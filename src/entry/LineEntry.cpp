@@ -57,8 +57,9 @@ void EraseLastCharacter(Screen& screen, TypedLine& line) {
 }
 
 // Reads keys until Enter and returns the line. Enter ends it; Backspace takes
-// back the last character; a character beyond the longest line buzzes and is
-// dropped; Tab, Esc, other control bytes and extended keys are ignored.
+// back the last character; a character beyond the longest line, and one
+// that code page 437 lacks, buzzes and is dropped; Tab, Esc, other control
+// bytes and extended keys are ignored.
 std::string ReadTypedLine(Console& console) {
     Screen& screen = console.screen;
     TypedLine line;
@@ -74,6 +75,8 @@ std::string ReadTypedLine(Console& console) {
             } else {
                 ErrorBuzz(console);
             }
+        } else if (key == KeyNotInCodePage) {
+            ErrorBuzz(console);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/Numbers.h"
+#include "console/Keyboard.h"
 #include "entry/LineEntry.h"
 #include "setup/GridQuestions.h"
 
@@ -23,7 +24,12 @@ std::string AskTitle(Console& console, const char* prompt, int number, int keep)
     SetColour(screen, number % 5 + 10);
     WriteText(screen, prompt + FormatNumber(number));
     std::string title = PlainLineEntry(console, true);
-    if (static_cast<int>(title.size()) > keep) title.resize(keep);
+    // The entry takes the whole line, so a title too long for its width is
+    // only cut here; the tone at Enter says that it was.
+    if (static_cast<int>(title.size()) > keep) {
+        title.resize(keep);
+        ErrorBuzz(console);
+    }
     return title;
 }
 

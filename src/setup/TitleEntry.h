@@ -6,7 +6,8 @@ namespace vrt {
 
 // Asks every row title, then every column title, one prompt a line, and
 // fills layout.rowTitles and layout.columnTitles. Row titles are cut to
-// rowTitleWidth - 3 characters, column titles to columnWidth - 1.
+// rowTitleWidth - 3 characters, column titles to columnWidth - 1; a title
+// that is cut sounds the error tone once, at its Enter.
 void EnterTitles(Console& console, DatabaseLayout& layout);
 
 }  // namespace vrt

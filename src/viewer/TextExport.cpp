@@ -6,10 +6,10 @@
 #include "common/FileErrors.h"
 #include "console/Clock.h"
 #include "console/Failure.h"
+#include "storage/ExportLines.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
 #include "storage/RegularFiles.h"
-#include "viewer/ExportLines.h"
 
 namespace vrt {
 

@@ -18,10 +18,15 @@ TEST_F(CommandLine, HelpAndVersionPrintAndSucceed) {
         std::string shown;
     } cases[] = {
         {{"--help"}, "totals"},
-        {{"export", "--help"}, "--format"},
+        {{"export", "--help"}, "--format FORMAT"},
+        {{"export", "--help"}, "csv, long, json or text:"},
+        {{"export", "--help"}, "--separator SEP"},
+        {{"export", "--help"}, ", (default), ; or tab"},
         {{"totals", "--help"}, "--csv"},
         {{"import", "--help"}, "--replace"},
-        {{"check", "--help"}, "--partial"},
+        {{"import", "--help"}, "with commas, semicolons or tabs"},
+        {{"check", "--help"}, "--partial HOW"},
+        {{"check", "--help"}, "pad or cut"},
         {{"--version"}, "vrt-data "},
     };
     for (const auto& c : cases) {
@@ -40,7 +45,11 @@ TEST_F(CommandLine, BadUsageAndRefusedFilesExitWithTwo) {
     } cases[] = {
         {{}, "subcommand"},
         {{"frobnicate"}, "frobnicate"},
-        {{"export", "--format", "xml"}, "xml"},
+        {{"export", "--format", "xml"}, "vrt-data: export: --format must be csv, long, json or text, not xml\n"},
+        {{"export", "--separator", "|"}, "vrt-data: export: --separator must be \",\", \";\" or tab, not |\n"},
+        {{"export", "--format", "json", "--separator", ";"}, "vrt-data: export: --separator goes with --format csv or long\n"},
+        {{"export", "--format", "text", "--separator", ","}, "vrt-data: export: --separator goes with --format csv or long\n"},
+        {{"check", "--repair", "--partial", "trim"}, "vrt-data: check: --partial must be pad or cut, not trim\n"},
         {{"export", "NONE.VRT"}, "NONE.VRT: no such parameter file in the current folder"},
         {{"export", "../SHOP.VRT"}, "../SHOP.VRT: not a file name in the current folder"},
         {{"totals", "BAD.VRT"}, "BAD.VRT: vrt refuses it: it has 0 rows; a database has 1 to 17"},
@@ -53,6 +62,26 @@ TEST_F(CommandLine, BadUsageAndRefusedFilesExitWithTwo) {
         EXPECT_EQ(result.status, 2);
         EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "");
+    }
+}
+
+// The choices in any letter case; without --format and --separator, the
+// csv form with commas.
+TEST_F(CommandLine, FormatAndSeparatorChooseTheExport) {
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"export"}, "page,name,department,Lathe/Ann,Lathe/Bo\r\n1,Cy,Tools,1,0\r\n"},
+        {{"export", "--separator", ";"}, "page;name;department;Lathe/Ann;Lathe/Bo\r\n1;Cy;Tools;1;0\r\n"},
+        {{"export", "--format", "LONG", "--separator", "Tab"}, "page\tname\tdepartment\trow\tcolumn\r\n1\tCy\tTools\tLathe\tAnn\r\n"},
+        {{"export", "--format", "Text"}, "        Ann  Bo \nLathe    X      \nCy - Tools\n\n"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult result = RunData(c.args);
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, c.out);
     }
 }
 

@@ -130,6 +130,128 @@ TEST_F(ImportCsvForm, ReadsLineEndsQuotingAndAByteOrderMark) {
     }
 }
 
+// A cell cleared in a spreadsheet comes as an empty field, quoted or not,
+// or as blanks: no mark.
+TEST_F(ImportCsvForm, AnEmptyCellIsUnmarked) {
+    const struct {
+        const char* label;
+        std::string line;
+        std::vector<std::string> marks;
+    } cases[] = {
+        {"empty fields", "1,Ann,Ops,1,,0,,,1\r\n", {"x..", "..x"}},
+        {"quoted empty fields and blanks", "1,Ann,Ops,\"\",\"  \",1,   ,0, 1\r\n", {"..x", "..x"}},
+        {"the last field empty", "1,Ann,Ops,1,0,0,0,0,\r\n", {"x..", "..."}},
+        {"the last field empty, no line end", "1,Ann,Ops,0,1,0,0,0,", {".x.", "..."}},
+        {"every cell empty", "1,Ann,Ops,,,,,,\r\n", {"...", "..."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Outcome outcome = Import(CsvHeader + c.line, true);
+        EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
+        EXPECT_EQ(Pages(), Page(c.marks, "Ann", "Ops"));
+    }
+}
+
+// The separator is the first comma, semicolon or tab outside double quotes
+// on the header line; the other two may then stand in fields unquoted.
+TEST_F(ImportCsvForm, TheHeaderLineTellsTheSeparator) {
+    const std::string semicolons = "page;name;department;Mon/9;Mon/10;Mon/a,b;Tue/9;Tue/10;Tue/a,b\r\n";
+    const std::string tabs = "page\tname\tdepartment\tMon/9\tMon/10\tMon/a,b\tTue/9\tTue/10\tTue/a,b\r\n";
+    const std::string smith = Page({"x..", "..x"}, "Smith, J", "Ops; 2");
+    const struct {
+        const char* label;
+        std::string csv;
+        std::string pages;
+    } cases[] = {
+        {"semicolons", semicolons + "1;Smith, J;\"Ops; 2\";1;0;0;0;0;1\r\n", smith},
+        {"tabs", tabs + "1\tSmith, J\tOps; 2\t1\t0\t0\t0\t0\t1\r\n", smith},
+        {"tabs, blanks around fields and empty cells", tabs + " 1 \t Smith, J \tOps; 2 \t1\t\t \t\t0\t1\n", smith},
+        {"semicolons after a byte-order mark and blank lines",
+         "\xEF\xBB\xBF\r\n  \r\n\t\n" + semicolons + "1;Smith, J;\"Ops; 2\";1;0;0;0;0;1\r\n", smith},
+        {"a quoted first heading holding a comma", "\"Mon/a,b\";name\r\n1;Smith, J\r\n",
+         Page({"..x", "..."}, "Smith, J", "")},
+        {"commas, with semicolons in later fields", "name,department,Mon/9,\"Tue/a,b\"\r\nSmith; J,Ops; 2,1,1\r\n",
+         Page({"x..", "..x"}, "Smith; J", "Ops; 2")},
+        {"one heading: commas", "department\r\nOps; 2\r\n", Page({"...", "..."}, "", "Ops; 2")},
+        {"the long form with semicolons",
+         "page;name;department;row;column\r\n1;Smith, J;\"Ops; 2\";Mon;9\r\n1;Smith, J;\"Ops; 2\";Tue;a,b\r\n", smith},
+        {"tabs, with lines of tabs and blanks before and among the lines",
+         "\t\t\r\n" + tabs + "\t \t\t\t\t\t\t\t\r\n1\tSmith, J\tOps; 2\t1\t0\t0\t0\t0\t1\r\n\t\n", smith},
+        {"the long form with tabs",
+         "page\tname\tdepartment\trow\tcolumn\n1\tSmith, J\tOps; 2\tMon\t9\n1\tSmith, J\tOps; 2\tTue\ta,b\n", smith},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Outcome outcome = Import(c.csv, true);
+        EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
+        EXPECT_EQ(Pages(), c.pages);
+    }
+}
+
+// Whatever the other lines use: a first heading holding a comma must be
+// quoted in a file of semicolons.
+TEST_F(ImportCsvForm, TheHeaderLinesSeparatorHoldsForEveryLine) {
+    const struct {
+        const char* label;
+        std::string csv;
+        std::string said;
+    } cases[] = {
+        {"an unquoted comma in the first heading", "Mon/a,b;name\r\n1;Ann\r\n",
+         "vrt-data: in.csv: line 1, column 1: unknown heading \"Mon/a\"\n"
+         "vrt-data: in.csv: line 1, column 2: unknown heading \"b;name\"\n"
+         "vrt-data: in.csv: line 2, column 2: 1 field where the header line has 2\n"},
+        {"commas after a header of semicolons", "page;name\r\n1,Ann\r\n",
+         "vrt-data: in.csv: line 2, column 2: 1 field where the header line has 2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Outcome outcome = Import(c.csv, true);
+        EXPECT_EQ(outcome.status, ExitRefused);
+        EXPECT_EQ(outcome.err, c.said);
+        EXPECT_EQ(Pages(), oldPages);
+    }
+}
+
+// The header after more than the first read's 256 KiB of blank lines, its
+// quoted first heading running across the end of that read: the comma in
+// it is no separator, and the lines are counted on through the blank ones.
+TEST_F(ImportCsvForm, TheSeparatorIsFoundBeyondTheFirstRead) {
+    std::string csv;
+    for (int line = 0; line < 131070; ++line) csv += "\r\n";
+    csv += "\"Mon/a,b\";name\r\n1;Ann\r\n";
+    Outcome outcome = Import(csv, true);
+    EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
+    EXPECT_EQ(Pages(), Page({"..x", "..."}, "Ann", ""));
+    outcome = Import(csv + "7;Bo\r\n", true);
+    EXPECT_EQ(outcome.status, ExitRefused);
+    EXPECT_EQ(outcome.err, "vrt-data: in.csv: line 131073, column 1: value \"7\" is not 0 or 1\n");
+}
+
+// Where tabs separate the fields, a line of them is passed over like an
+// empty line, but a line's first tabs are its empty first fields: also when
+// the first read of 256 KiB ends just after them.
+TEST_F(ImportCsvForm, LinesOfTabsAcrossTheEndOfARead) {
+    const std::string header = "page\tname\tdepartment\tMon/9\tMon/10\tMon/a,b\tTue/9\tTue/10\tTue/a,b\r\n";
+    std::string start = header;
+    if ((256 * 1024 - 2 - start.size()) % 2 != 0) start += "\n";
+    while (start.size() < 256 * 1024 - 2) start += "\r\n";
+    const struct {
+        const char* label;
+        std::string csv;
+        std::string pages;
+    } cases[] = {
+        {"a line of tabs", start + "\t\t\r\n1\tAnn\tOps\t1\t0\t0\t0\t0\t1\r\n", Page({"x..", "..x"}, "Ann", "Ops")},
+        {"empty first fields", start + "\t\tOps\t1\t0\t0\t0\t0\t1\r\n", Page({"x..", "..x"}, "", "Ops")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(c.csv.substr(256 * 1024 - 2, 2), "\t\t");
+        const Outcome outcome = Import(c.csv, true);
+        EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
+        EXPECT_EQ(Pages(), c.pages);
+    }
+}
+
 // Enough pages that the input is read in many chunks and the output written
 // in several parts; a refusal on the last line still leaves the file as it
 // was.
@@ -354,7 +476,7 @@ TEST_F(ImportRefusal, EachBadFieldIsRefusedWithItsLineAndColumn) {
          "line 1, column 3: heading \"name\" is given more often than the layout has it (1 time)"},
         {"value 2", good + "2,Bo,Ops,0,2,0,0,0,0\r\n", "line 3, column 5: value \"2\" is not 0 or 1"},
         {"value x", good + "2,Bo,Ops,0,0,0,0,0,x\r\n", "line 3, column 9: value \"x\" is not 0 or 1"},
-        {"empty value", good + "2,Bo,Ops,0,0,0,,0,0\r\n", "line 3, column 7: value \"\" is not 0 or 1"},
+        {"a tab for a value", good + "2,Bo,Ops,0,0,0,\"\t\",0,0\r\n", "line 3, column 7: value \"\\x09\" is not 0 or 1"},
         {"name of 26", good + "2," + std::string(26, 'n') + ",Ops,0,0,0,0,0,0\r\n",
          "line 3, column 2: name has 26 characters; at most 25"},
         {"department of 31", good + "2,Bo," + std::string(31, 'd') + ",0,0,0,0,0,0\r\n",

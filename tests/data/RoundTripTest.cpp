@@ -8,12 +8,14 @@
 namespace vrt {
 namespace {
 
-// Exports with form, then imports the text with --replace into the same
-// database emptied of its pages: the page file must come back byte for byte.
-void ExpectRoundTrip(const DatabaseLayout& layout, const std::string& form) {
-    SCOPED_TRACE(layout.parameterFileName + " in the " + form + " form");
+// Exports with form and separator, then imports the text with --replace
+// into the same database emptied of its pages: the page file must come back
+// byte for byte.
+void ExpectRoundTrip(const DatabaseLayout& layout, const std::string& form, const std::string& separator = ",") {
+    SCOPED_TRACE(layout.parameterFileName + " in the " + form + " form, separator " + separator);
     const std::string original = ReadFile(layout.pageFileName);
-    const CommandResult exported = RunData({"export", "--format", form, layout.parameterFileName});
+    const CommandResult exported =
+        RunData({"export", "--format", form, "--separator", separator, layout.parameterFileName});
     ASSERT_EQ(exported.status, 0) << exported.err;
     WriteFile("pages.csv", exported.out);
     WriteFile(layout.pageFileName, "");
@@ -35,8 +37,8 @@ TEST(RoundTrip, TheExampleDatabasesComeBackByteForByte) {
     }
 }
 
-// The largest grid, with titles and texts that need quoting and letters of
-// the upper half of code page 437; every page has a mark, so that the long
+// The largest grid, with titles and texts that need quoting (with commas
+// and with semicolons) and letters of the upper half of code page 437; every page has a mark, so that the long
 // form keeps every page too. Titles may repeat (the csv form tells such
 // cells apart by their order; the long form cannot).
 DatabaseLayout WriteLargestGrid(bool repeatedTitles) {
@@ -60,7 +62,7 @@ DatabaseLayout WriteLargestGrid(bool repeatedTitles) {
             marks.push_back(line);
         }
         marks[static_cast<std::size_t>(n % MaxRows)][static_cast<std::size_t>(n)] = 'x';
-        const std::string name = n % 3 == 0 ? "Smith, \"Jo\" \x9a" : "P" + std::to_string(n) + " \xe1\xb0";
+        const std::string name = n % 3 == 0 ? "Smith, \"Jo\" \x9a" : "P;" + std::to_string(n) + " \xe1\xb0";
         pages += PageBytes(layout, marks, name, std::string(DepartmentWidth, static_cast<char>('A' + n % 26)));
     }
     WriteDatabase(layout, pages);
@@ -69,9 +71,11 @@ DatabaseLayout WriteLargestGrid(bool repeatedTitles) {
 
 TEST(RoundTrip, TheLargestGridWithAwkwardTextsComesBack) {
     TempDirectory dir;
-    ExpectRoundTrip(WriteLargestGrid(true), "csv");
-    ExpectRoundTrip(WriteLargestGrid(false), "csv");
-    ExpectRoundTrip(WriteLargestGrid(false), "long");
+    for (const char* separator : {",", ";", "tab"}) {
+        ExpectRoundTrip(WriteLargestGrid(true), "csv", separator);
+        ExpectRoundTrip(WriteLargestGrid(false), "csv", separator);
+        ExpectRoundTrip(WriteLargestGrid(false), "long", separator);
+    }
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ struct EditRun {
     std::string department;
     int departmentColumn = 0;
     std::vector<Frame> frames;
+    std::vector<int> tones;  // how many keys had been read at each tone
 
     int FieldRow() const { return rows + 2; }
     int DepartmentStart() const { return nameWidth + 3; }
@@ -98,6 +99,10 @@ struct EditRun {
                 frame.row[column - 1] = CellAt(shown, FieldRow(), column);
             }
             frames.push_back(frame);
+        };
+        platform.buzz = [this, counted = platform.buzz] {
+            tones.push_back(script.keysRead);
+            counted();
         };
         try {
             EditNameAndDepartment(console, name, department, rows, 1000.0f, background, foreground, nameWidth,
@@ -251,6 +256,58 @@ TEST(NameLineEditor, ControlCodesAmongLettersAreIgnored) {
     }
 }
 
+// The tone sounds at the key that loses a character, the typed one or one
+// it pushes out, and at a character code page 437 lacks; what is kept is as
+// without the tone.
+TEST(NameLineEditor, TheToneSoundsAtEveryKeyThatLosesACharacter) {
+    const std::vector<Press> ToDepartmentEnd = {{KeyTab}, {KeyRight, 29}};
+    const struct {
+        const char* what;
+        std::string name;
+        std::string department;
+        std::vector<Press> keys;
+        std::string editedName;
+        std::string editedDepartment;
+        std::vector<int> tones;  // keys read at each tone
+    } cases[] = {
+        {"25 letters fill an empty name", "", "", {{"n", 25}}, std::string(25, 'n'), "", {}},
+        {"the 26th and 27th replace the 25th", "", "", {{"n", 25}, {"x"}, {"y"}}, std::string(24, 'n') + "y", "",
+         {26, 27}},
+        {"typing over a blank 25th", "AB", "", {{KeyRight, 24}, {"1"}, {"2"}, {"3"}}, Padded("AB", 24) + "3", "",
+         {26, 27}},
+        {"a blank typed over a letter in the 25th", Name, "", {{KeyRight, 24}, {" "}}, Name.substr(0, 24) + " ", "",
+         {25}},
+        {"typing in front of a full name pushes its last out", Name, "", {{"x"}, {"y"}}, "xy" + Name.substr(0, 23),
+         "", {1, 2}},
+        {"a name with blanks at its end takes letters in front", "ABC", "", {{"x"}, {"y"}}, Padded("xyABC", 25), "",
+         {}},
+        {"30 letters fill an empty department", "", "", {{KeyTab}, {"d", 30}}, "", std::string(30, 'd'), {}},
+        {"letters past the department's end are dropped", "", "", {{KeyTab}, {"d", 32}}, "", std::string(30, 'd'),
+         {32, 33}},
+        {"typing in front of a full department pushes its last out", "", Department, {{KeyTab}, {"#"}}, "",
+         "#" + Department.substr(0, 29), {2}},
+        {"typing into a full department's 30th, then past it", "", Department, Then(ToDepartmentEnd, {{"!"}, {"?"}}),
+         "", Department.substr(0, 29) + "!", {31, 32}},
+        {"a character code page 437 lacks, in either field", "", "",
+         {{"a"}, {KeyNotInCodePage}, {"b"}, {KeyTab}, {KeyNotInCodePage, 2}, {"c"}}, "ab", "c", {2, 5, 6}},
+        {"moving, Delete and Backspace never sound it", Name, Department,
+         {{KeyRight}, {KeyDelete}, {KeyLeft}, {KeyBackspace}, {KeyTab}, {KeyDelete}, {KeyLeft}, {KeyRight, 40}},
+         "A" + Name.substr(2) + " ", Department.substr(1) + " ", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditRun run;
+        run.Keys(c.keys);
+        ASSERT_TRUE(run.Run(c.name, c.department));
+        // A field left all blank comes back empty, as it has no text after its leading blanks.
+        EXPECT_EQ(run.name, c.editedName.empty() ? "" : Padded(c.editedName, 25));
+        EXPECT_EQ(run.department, c.editedDepartment.empty() ? "" : Padded(c.editedDepartment, 30));
+        EXPECT_EQ(run.script.buzzes, static_cast<int>(c.tones.size()));
+        EXPECT_EQ(run.tones, c.tones);
+        ExpectFieldRowAfterEdit(run);
+    }
+}
+
 // The fields and the cursor follow the widths and colours they are given.
 TEST(NameLineEditor, OtherWidthsAndColoursMoveAndPaintTheFields) {
     const struct {
@@ -298,10 +355,14 @@ TEST(NameLineEditor, DrawsTheHelpLinesAndLeavesTheColoursForThePageEditor) {
     ASSERT_EQ(secondHelp.size(), 77u);
     std::array<std::vector<Cell>, 3> help;
     for (char c : firstHelp) help[0].push_back({static_cast<std::uint8_t>(c), 0x70});
+    // Each row runs to column 80 in the colours it ends in, so nothing of the
+    // page editor's help stays beside it.
     help[0].push_back({2, 0x7C});
-    help[0].insert(help[0].end(), 5, Cell{' ', 0x7C});
+    help[0].insert(help[0].end(), 8, Cell{' ', 0x7C});
     for (char c : secondHelp) help[1].push_back({static_cast<std::uint8_t>(c), 0x70});
-    help[2].assign(77, Cell{' ', 0x70});
+    help[1].insert(help[1].end(), 3, Cell{' ', 0x70});
+    help[2].assign(80, Cell{' ', 0x70});
+    for (const std::vector<Cell>& row : help) ASSERT_EQ(row.size(), 80u);
 
     for (int rows : {1, 17}) {
         SCOPED_TRACE("rows " + std::to_string(rows));
@@ -313,8 +374,8 @@ TEST(NameLineEditor, DrawsTheHelpLinesAndLeavesTheColoursForThePageEditor) {
         const Screen& screen = run.console.screen;
         for (int row = 21; row <= 23; ++row) {
             for (int column = 1; column <= ScreenColumns; ++column) {
-                const Cell expected = column <= 77 ? help[row - 21][column - 1] : Untouched;
-                EXPECT_EQ(CellAt(screen, row, column), expected) << "row " << row << " column " << column;
+                EXPECT_EQ(CellAt(screen, row, column), help[row - 21][column - 1])
+                    << "row " << row << " column " << column;
             }
         }
         const int fieldRow = rows + 2;

@@ -236,5 +236,37 @@ TEST(LineEntry, CharactersBeyondTheLongestLineBuzzAndAreDropped) {
     EXPECT_EQ(run.Row(5), "");
 }
 
+// A character code page 437 lacks is not echoed and not kept, only the tone
+// sounds as it is typed, in either entry; Backspace then takes the character
+// typed before it.
+TEST(LineEntry, CharactersTheCodePageLacksBuzzAndAreDropped) {
+    const struct {
+        bool prompted;
+        std::vector<std::string> keys;
+        std::string entry;
+        std::string shown;       // row 1 afterwards
+        std::vector<int> tones;  // keys read at each tone
+    } cases[] = {
+        {false, {"a", KeyNotInCodePage, "b"}, "ab", "ab", {2}},
+        {false, {"a", KeyNotInCodePage, KeyBackspace, "b"}, "b", "b", {2}},
+        {true, {KeyNotInCodePage, KeyNotInCodePage, "y"}, "y", "Q? y", {1, 2}},
+        {true, {"1", KeyNotInCodePage, "2"}, "12", "Q? 12", {2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EntryRun run;
+        std::vector<int> tones;
+        run.platform.buzz = [&tones, &run, counted = run.platform.buzz] {
+            tones.push_back(run.script.keysRead);
+            counted();
+        };
+        run.TypeLine(c.keys);
+        EXPECT_EQ(c.prompted ? PromptedEntry(run.console, "Q", true) : PlainLineEntry(run.console, true), c.entry);
+        EXPECT_EQ(run.Row(1), c.shown);
+        EXPECT_EQ(run.script.buzzes, static_cast<int>(c.tones.size()));
+        EXPECT_EQ(tones, c.tones);
+    }
+}
+
 }  // namespace
 }  // namespace vrt

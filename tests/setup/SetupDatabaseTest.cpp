@@ -270,7 +270,8 @@ TEST(SetupTitles, CutToTheLongestRowTitleAndTheColumnWidthLessOne) {
 }
 
 TEST_F(SetupTest, CommaAtANumberPromptAsksAgain) {
-    Answers({"T.VRT", "1,2", "2", "1", "1", "1", "R", "S", "C"});
+    // Columns two wide, so that the column title "C" fits and is not cut.
+    Answers({"T.VRT", "1,2", "2", "1", "1", "2", "R", "S", "C"});
     ASSERT_TRUE(Returns(0));
     EXPECT_TRUE(Shows("Redo from start"));
     EXPECT_EQ(layout.rowCount, 2);

@@ -1,9 +1,8 @@
-#include "viewer/ExportLines.h"
+#include "storage/ExportLines.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
-
-#include "editor/GridGeometry.h"
 
 namespace vrt {
 
@@ -28,7 +27,8 @@ ExportForm MakeExportForm(const DatabaseLayout& layout) {
     for (int column = 1; column <= layout.columnCount; ++column) {
         // Cut to its field as on screen, so a long title from a hand-edited
         // file does not push the later columns out of line.
-        const std::string title = ZerosAsBlanks(ShownTitle(layout, column));
+        const std::string& full = layout.columnTitles[static_cast<std::size_t>(column - 1)];
+        const std::string title = ZerosAsBlanks(full.substr(0, static_cast<std::size_t>(std::max(layout.columnWidth, 0))));
         const int spare = layout.columnWidth - static_cast<int>(title.size());
         const std::size_t gap = static_cast<std::size_t>(spare / 2);
         form.heading.append(gap, ' ');
@@ -60,16 +60,16 @@ void AppendRowLine(std::string& text, const ExportForm& form, const PageRecord& 
 
 std::string ExportNameLine(const PageRecord& page) { return Trimmed(page.name) + " - " + Trimmed(page.department); }
 
-void AppendPageBlock(std::string& text, const ExportForm& form, const PageRecord& page) {
+void AppendPageBlock(std::string& text, const ExportForm& form, const PageRecord& page, std::string_view lineEnd) {
     text += form.heading;
-    text += ExportLineEnd;
+    text += lineEnd;
     for (int row = 1; row <= static_cast<int>(form.rowTitles.size()); ++row) {
         AppendRowLine(text, form, page, row);
-        text += ExportLineEnd;
+        text += lineEnd;
     }
     text += ExportNameLine(page);
-    text += ExportLineEnd;
-    text += ExportLineEnd;
+    text += lineEnd;
+    text += lineEnd;
 }
 
 }  // namespace vrt

@@ -1,9 +1,11 @@
 #pragma once
-// The lines of the text export: for each page a heading with the column
-// titles, a line per grid row with its marks, and the name line, each
-// ending in CR LF.
+// The lines of the text export, VRT.TXT: for each page a heading with the
+// column titles, a line per grid row with its marks, and the name line. The
+// viewer's F5 writes them in code page 437 ending in CR LF; vrt-data writes
+// the same lines in UTF-8 ending in LF.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/DatabaseLayout.h"
@@ -36,7 +38,11 @@ void AppendRowLine(std::string& text, const ExportForm& form, const PageRecord& 
 // A zero byte, as a page never written holds, counts as a blank.
 std::string ExportNameLine(const PageRecord& page);
 // Appends page's block: the heading, the row lines, the name line and an
-// empty line.
-void AppendPageBlock(std::string& text, const ExportForm& form, const PageRecord& page);
+// empty line, each ending in lineEnd. The texts of form and page are
+// copied as they are, so they may also be UTF-8 made from the code page 437
+// bytes after MakeExportForm has fitted them: each glyph is one column, so
+// the layout is the same.
+void AppendPageBlock(std::string& text, const ExportForm& form, const PageRecord& page,
+                     std::string_view lineEnd = ExportLineEnd);
 
 }  // namespace vrt
