@@ -22,6 +22,7 @@ struct Screen {
     std::array<Cell, ScreenRows * ScreenColumns> cells{};
     int cursorRow = 1;
     int cursorColumn = 1;  // 81 while a wrap after column 80 is pending
+    bool cursorVisible = false;  // the terminal shows its cursor there
     int foreground = 7;    // 0-31; 16-31 blink
     int background = 0;    // 0-15; 8-15 show as minus 8
     std::uint64_t version = 0;  // bumped on every change of a cell

@@ -1,26 +1,47 @@
 #pragma once
-// Key decoding for the terminal: what curses reports (the status of get_wch
-// and its value) becomes a key value of console/Keys.h. Pure, so that it can
-// be tested without a terminal.
+// Key decoding for the terminal: the bytes typed become key values of
+// console/Keys.h. Pure, so that it can be tested without a terminal.
+//
+// Every escape sequence is taken whole: a CSI (ESC [, its parameters and
+// its final byte, or ESC [ [ and a letter as the Linux console sends F1 to
+// F5), an SS3 (ESC O, parameters and a letter), or ESC and one character, an
+// Alt key. A sequence that stands for none of the keys below is dropped as a
+// whole, so that it never reads as Esc and letters. Known are the arrows,
+// Page Up and Down, Insert, Delete, Home, End, F1 to F12 and keypad Enter in
+// the forms of the common terminals, and the ones the terminal's own terminfo
+// entry names. Shift with an arrow is the arrow, as on the PC; Ctrl with an
+// arrow is a key of its own; any other key with a modifier is dropped.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vrt {
 
-// status is get_wch's result: OK for a character, KEY_CODE_YES for a key
-// code (KEY_UP, KEY_F(1), ...); anything else gives no key. Keys the program
-// does not know, and characters code page 437 lacks, give "" too.
-std::string DecodeKey(int status, std::uint32_t value);
-
-// Sequences that terminals send for the program's keys when TERM does not
-// describe them, each with the curses key code it stands for; the driver
-// adds them to what terminfo gives.
+// A sequence a terminal sends for a key, and the key value it stands for.
 struct KeySequence {
-    const char* sequence;
-    int keyCode;
+    std::string bytes;
+    std::string key;
 };
-const std::vector<KeySequence>& ExtraKeySequences();
+
+struct DecodedInput {
+    std::vector<std::string> keys;  // in the order typed; dropped ones left out
+    std::size_t used = 0;           // bytes decoded; the rest begins a key not yet complete
+};
+
+// Decodes the bytes read so far. A sequence or UTF-8 character that the end
+// cuts off is left undecoded unless `whole` says no more bytes are coming;
+// then an Esc on its own (or two) is the Esc key and anything else is
+// dropped. terminalKeys are the sequences of the terminal's own entry; they
+// come before the forms of the common terminals.
+DecodedInput DecodeInput(std::string_view bytes, bool whole, const std::vector<KeySequence>& terminalKeys);
+
+// One typed character (a Unicode code point): control codes as the PC gave
+// them, Enter and Backspace whichever byte the terminal sends, a character of
+// code page 437 as its byte, one the code page lacks as KeyNotInCodePage;
+// NUL and the C1 controls give "".
+std::string DecodeCharacter(std::uint32_t character);
 
 }  // namespace vrt

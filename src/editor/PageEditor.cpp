@@ -161,7 +161,6 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
         if (key.empty()) continue;
         EraseCursorMarkers(screen, layout, state.shown, state.cursorRow, state.cursorColumn);
         if (key == KeyTab) EditNameLine(console, layout, pageFile, page, state, loopsPerMs);
-        DiscardTypedAhead(console);
         if (key == KeyUp) {
             MoveCursorBy(console, layout, page, state, -1, 0);
         } else if (key == KeyDown) {

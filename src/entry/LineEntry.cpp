@@ -59,14 +59,19 @@ void EraseLastCharacter(Screen& screen, TypedLine& line) {
 // Reads keys until Enter and returns the line. Enter ends it; Backspace takes
 // back the last character; a character beyond the longest line, and one
 // that code page 437 lacks, buzzes and is dropped; Tab, Esc, other control
-// bytes and extended keys are ignored.
+// bytes and extended keys are ignored. The terminal shows its cursor where
+// the next character goes while the line is typed.
 std::string ReadTypedLine(Console& console) {
     Screen& screen = console.screen;
     TypedLine line;
+    screen.cursorVisible = true;
     for (;;) {
         const std::string key = PollKey(console);
         if (key.empty()) continue;
-        if (key == KeyEnter) return line.text;
+        if (key == KeyEnter) {
+            screen.cursorVisible = false;
+            return line.text;
+        }
         if (key == KeyBackspace) {
             if (!line.text.empty()) EraseLastCharacter(screen, line);
         } else if (IsTypedCharacter(key)) {

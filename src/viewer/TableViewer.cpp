@@ -99,7 +99,6 @@ void ViewDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
         const std::string key = PollKey(console);
         DrawPageIndicator(screen, currentPage, viewed.pageCount, shown.number);
         if (key.empty()) continue;
-        DiscardTypedAhead(console);
         if (key == KeyPageDown || key == KeyDown) {
             FollowReplacement(console, pageFile, viewed, currentPage);
             // On the last page this shows it again, as read now.

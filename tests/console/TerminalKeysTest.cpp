@@ -1,62 +1,226 @@
-#define NCURSES_WIDECHAR 1
 #include "console/TerminalKeys.h"
 
 #include <gtest/gtest.h>
-#include <ncursesw/curses.h>
 
-#include <set>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/Keys.h"
 
 namespace vrt {
 namespace {
 
-std::string Character(std::uint32_t value) { return DecodeKey(OK, value); }
-std::string Code(int code) { return DecodeKey(KEY_CODE_YES, static_cast<std::uint32_t>(code)); }
+using Keys = std::vector<std::string>;
+
+std::string Character(std::uint32_t value) { return DecodeCharacter(value); }
+
+// The keys of bytes that arrive in one read, with nothing more to come.
+Keys Decode(const std::string& bytes, const std::vector<KeySequence>& terminalKeys = {}) {
+    const DecodedInput decoded = DecodeInput(bytes, true, terminalKeys);
+    EXPECT_EQ(decoded.used, bytes.size()) << "all of it is decoded once nothing more comes";
+    return decoded.keys;
+}
+
+// Key values shown in failures: printable bytes as they are, others in hex.
+std::string Shown(const Keys& keys) {
+    std::string text;
+    for (const std::string& key : keys) {
+        text += '[';
+        for (const unsigned char c : key) {
+            if (c >= 32 && c < 127) {
+                text += static_cast<char>(c);
+            } else {
+                static const char digits[] = "0123456789abcdef";
+                text += std::string("\\x") + digits[c >> 4] + digits[c & 15];
+            }
+        }
+        text += ']';
+    }
+    return text;
+}
+
+struct SequenceCase {
+    std::string bytes;
+    Keys keys;
+};
+
+void ExpectKeys(const std::vector<SequenceCase>& cases) {
+    for (const SequenceCase& c : cases) {
+        EXPECT_EQ(Shown(Decode(c.bytes)), Shown(c.keys)) << Shown({c.bytes});
+    }
+}
+
+TEST(TerminalKeys, TheKeysOfTheScreensInTheFormsOfEveryCommonTerminal) {
+    ExpectKeys({
+        {"\x1b[A", {KeyUp}},        {"\x1bOA", {KeyUp}},          {"\x1b[B", {KeyDown}},     {"\x1bOB", {KeyDown}},
+        {"\x1b[C", {KeyRight}},     {"\x1bOC", {KeyRight}},       {"\x1b[D", {KeyLeft}},     {"\x1bOD", {KeyLeft}},
+        {"\x1b[5~", {KeyPageUp}},   {"\x1b[6~", {KeyPageDown}},   {"\x1b[2~", {KeyInsert}},  {"\x1b[3~", {KeyDelete}},
+        {"\x1bOP", {KeyF1}},        {"\x1b[11~", {KeyF1}},        {"\x1b[[A", {KeyF1}},      {"\x1b[15~", {KeyF5}},
+        {"\x1b[[E", {KeyF5}},       {"\x1bOM", {KeyEnter}},
+    });
+}
+
+TEST(TerminalKeys, HomeEndAndTheFunctionKeysAreKeysOfTheirOwn) {
+    ExpectKeys({
+        {"\x1b[H", {KeyHome}},   {"\x1b[1~", {KeyHome}},  {"\x1b[7~", {KeyHome}},   {"\x1bOH", {KeyHome}},
+        {"\x1b[F", {KeyEnd}},    {"\x1b[4~", {KeyEnd}},   {"\x1b[8~", {KeyEnd}},    {"\x1bOF", {KeyEnd}},
+        {"\x1bOQ", {KeyF2}},     {"\x1b[12~", {KeyF2}},   {"\x1b[[B", {KeyF2}},     {"\x1bOR", {KeyF3}},
+        {"\x1b[[C", {KeyF3}},    {"\x1bOS", {KeyF4}},     {"\x1b[14~", {KeyF4}},    {"\x1b[[D", {KeyF4}},
+        {"\x1b[17~", {KeyF6}},   {"\x1b[18~", {KeyF7}},   {"\x1b[19~", {KeyF8}},    {"\x1b[20~", {KeyF9}},
+        {"\x1b[21~", {KeyF10}},  {"\x1b[23~", {KeyF11}},  {"\x1b[24~", {KeyF12}},
+    });
+}
+
+// Shift with an arrow is the arrow; Ctrl with an arrow a key of its own.
+TEST(TerminalKeys, ShiftWithAnArrowIsTheArrowAndCtrlItsOwnKey) {
+    ExpectKeys({
+        {"\x1b[1;2A", {KeyUp}},         {"\x1b[1;2B", {KeyDown}},       {"\x1b[1;2C", {KeyRight}},
+        {"\x1b[1;2D", {KeyLeft}},       {"\x1b[a", {KeyUp}},            {"\x1b[c", {KeyRight}},
+        {"\x1b[1;5A", {KeyCtrlUp}},     {"\x1b[1;5B", {KeyCtrlDown}},   {"\x1b[1;5C", {KeyCtrlRight}},
+        {"\x1b[1;5D", {KeyCtrlLeft}},   {"\x1bO5C", {KeyCtrlRight}},    {"\x1b[5D", {KeyCtrlLeft}},
+        {"\x1bOa", {KeyCtrlUp}},        {"\x1bOd", {KeyCtrlLeft}},      {"\x1b[1;1C", {KeyRight}},
+    });
+}
+
+// None of these may read as Esc and letters: each goes as one, unseen.
+TEST(TerminalKeys, SequencesThatStandForNoKeyAreDroppedWhole) {
+    ExpectKeys({
+        {"\x1b[1;3C", {}},    // Alt+Right
+        {"\x1b[1;6C", {}},    // Ctrl+Shift+Right
+        {"\x1b[1;5H", {}},    // Ctrl+Home
+        {"\x1b[5;5~", {}},    // Ctrl+Page Up
+        {"\x1b[6;2~", {}},    // Shift+Page Down
+        {"\x1b[1;2P", {}},    // Shift+F1
+        {"\x1b[15;2~", {}},   // Shift+F5
+        {"\x1b[5^", {}},      // rxvt's Ctrl+Page Up
+        {"\x1b[2$", {}},      // rxvt's Shift+Insert
+        {"\x1b[Z", {}},       // Shift+Tab
+        {"\x1b[25~", {}},     // F13
+        {"\x1b[99~", {}},
+        {"\x1b[200~", {}},    // the start of a paste
+        {"\x1b[I", {}},       // focus
+        {"\x1b[?1;2c", {}},   // an answer of the terminal
+        {"\x1b[<0;12;5M", {}},  // a mouse report
+        {"\x1b[1:5C", {}},    // a sub-parameter
+        {"\x1b[ q", {}},      // an intermediate byte
+        {"\x1b[[F", {}},
+        {"\x1bOx", {}},
+        {"\x1bO2P", {}},
+    });
+}
+
+TEST(TerminalKeys, EscAndACharacterIsAltAndDropped) {
+    ExpectKeys({
+        {"\x1b" "a", {}},  {"\x1bH", {}},    {"\x1b" "1", {}},     {"\x1b\r", {}},  {"\x1b\x7f", {}},
+        {"\x1b\t", {}},    {"\x1b ", {}},    {"\x1b\xc3\xa9", {}},  // Alt+e acute
+        {"\x1b\x1b[A", {}},  // Alt+Up as some terminals send it
+        {"\x1b\x1bOP", {}},
+    });
+}
+
+TEST(TerminalKeys, KeysThatArriveTogetherComeOneByOneInOrder) {
+    ExpectKeys({
+        {"\x1b[C\x1b[C\x1b[B", {KeyRight, KeyRight, KeyDown}},
+        {"\x1bOA\x1b[5~x\x1b[1~\r", {KeyUp, KeyPageUp, "x", KeyHome, KeyEnter}},
+        {"ab\x1b" "cd", {"a", "b", "d"}},              // Alt+c among letters
+        {"\x1b[1;3D\x1b[D", {KeyLeft}},                 // Alt+Left, Left
+        {"\x1b[12\x01", {"\x01"}},                      // broken off by Ctrl+A, which stays
+        {"\x1b[\x1b[A", {KeyUp}},                       // Alt+[ before Up
+        {"\x1bO\x1b[B", {KeyDown}},
+        {"\x1b\x1bx", {KeyEsc}},                        // Esc, then Alt+x
+        {"\x1b\x1b\x1b[A", {KeyEsc}},                   // Esc, then Alt+Up
+        {"\xc3\xa9\x1b[3~", {std::string(1, static_cast<char>(130)), KeyDelete}},
+    });
+}
+
+TEST(TerminalKeys, EscAloneIsEscOnceNothingMoreComes) {
+    EXPECT_EQ(Decode("\x1b"), (Keys{KeyEsc}));
+    EXPECT_EQ(Decode("\x1b\x1b"), (Keys{KeyEsc, KeyEsc}));
+    EXPECT_EQ(Decode("x\x1b"), (Keys{"x", KeyEsc}));
+}
+
+// The end of a read that cuts a key off keeps its start back for the rest;
+// once nothing more comes, Esc alone is Esc and any other start is dropped.
+TEST(TerminalKeys, AKeyCutOffWaitsForItsRest) {
+    const struct {
+        std::string bytes;
+        std::size_t used;
+        Keys keys;       // decoded before the rest may come
+        Keys keysWhole;  // once nothing more comes
+    } cases[] = {
+        {"\x1b", 0, {}, {KeyEsc}},
+        {"a\x1b", 1, {"a"}, {"a", KeyEsc}},
+        {"\x1b\x1b", 0, {}, {KeyEsc, KeyEsc}},
+        {"\x1b[", 0, {}, {}},
+        {"\x1b[1;5", 0, {}, {}},
+        {"\x1b[[", 0, {}, {}},
+        {"\x1bO", 0, {}, {}},
+        {"\x1b\x1b[", 0, {}, {}},
+        {"\x1b[C\x1b[", 3, {KeyRight}, {KeyRight}},
+        {"\xc3", 0, {}, {}},
+        {"\xe2\x82", 0, {}, {}},
+        {"\x1b\xc3", 0, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Shown({c.bytes}));
+        const DecodedInput cut = DecodeInput(c.bytes, false, {});
+        EXPECT_EQ(cut.used, c.used);
+        EXPECT_EQ(Shown(cut.keys), Shown(c.keys));
+        EXPECT_EQ(Shown(Decode(c.bytes)), Shown(c.keysWhole));
+    }
+}
+
+// Wherever a read ends, the keys are the same as from one read of it all.
+TEST(TerminalKeys, KeysSplitOverTwoReadsAreTheSameKeys) {
+    const std::string typed = "a\x1b[1;5C\x1bOP\xc3\xa9\x1b" "b\x1b[[A\x1b[24~\x1b\x1b[A\xe2\x82\xac\x1b[15;2~\r";
+    const Keys whole = Decode(typed);
+    ASSERT_EQ(Shown(whole), Shown({"a", KeyCtrlRight, KeyF1, std::string(1, static_cast<char>(130)), KeyF1, KeyF12,
+                                   KeyNotInCodePage, KeyEnter}));
+    for (std::size_t split = 1; split < typed.size(); ++split) {
+        SCOPED_TRACE(split);
+        const std::string first = typed.substr(0, split);
+        DecodedInput decoded = DecodeInput(first, false, {});
+        ASSERT_LE(decoded.used, first.size());
+        const std::string rest = first.substr(decoded.used) + typed.substr(split);
+        for (const std::string& key : Decode(rest)) decoded.keys.push_back(key);
+        EXPECT_EQ(Shown(decoded.keys), Shown(whole));
+    }
+}
+
+// A sequence that never ends is not held back without end.
+TEST(TerminalKeys, AnEndlessSequenceIsBrokenOff) {
+    const std::string flood = "\x1b[" + std::string(100, '1');
+    EXPECT_GT(DecodeInput(flood, false, {}).used, 0u);
+}
+
+// The sequences of the terminal's own entry (here one that sends F1 as
+// ESC [ M, Page Down as ESC [ G, Home as ESC [ H) come first.
+TEST(TerminalKeys, TheTerminalsOwnSequencesComeFirst) {
+    const std::vector<KeySequence> cons25{{"\x1b[M", KeyF1}, {"\x1b[G", KeyPageDown}, {"\x1b[L", KeyInsert}};
+    EXPECT_EQ(Decode("\x1b[M\x1b[G\x1b[L", cons25), (Keys{KeyF1, KeyPageDown, KeyInsert}));
+    EXPECT_EQ(Decode("\x1b[M\x1b[G\x1b[L"), Keys{}) << "unknown without the entry";
+    const std::vector<KeySequence> ownUp{{"\x1b[A", KeyDown}, {"\x1b" "1", KeyF1}};
+    EXPECT_EQ(Decode("\x1b[A\x1b" "1\x1b[B", ownUp), (Keys{KeyDown, KeyF1, KeyDown}));
+}
 
 TEST(TerminalKeys, EnterIsThirteenWhetherCrOrLf) {
-    EXPECT_EQ(Character('\r'), KeyEnter);
-    EXPECT_EQ(Character('\n'), KeyEnter);
-    EXPECT_EQ(Code(KEY_ENTER), KeyEnter);
+    EXPECT_EQ(Decode("\r\n"), (Keys{KeyEnter, KeyEnter}));
 }
 
 TEST(TerminalKeys, BackspaceIsEightWhether127Or8) {
-    EXPECT_EQ(Character(127), KeyBackspace);
-    EXPECT_EQ(Character(8), KeyBackspace);
-    EXPECT_EQ(Code(KEY_BACKSPACE), KeyBackspace);
+    EXPECT_EQ(Decode("\x7f\b"), (Keys{KeyBackspace, KeyBackspace}));
 }
 
-TEST(TerminalKeys, TabAndEscAreTheirBytes) {
+TEST(TerminalKeys, ControlCharactersAreTheirBytes) {
     EXPECT_EQ(Character(9), KeyTab);
-    EXPECT_EQ(Character(27), KeyEsc);
-}
-
-TEST(TerminalKeys, ExtendedKeysAreZeroAndTheirLetter) {
-    EXPECT_EQ(Code(KEY_UP), std::string({'\0', 'H'}));
-    EXPECT_EQ(Code(KEY_DOWN), KeyDown);
-    EXPECT_EQ(Code(KEY_LEFT), KeyLeft);
-    EXPECT_EQ(Code(KEY_RIGHT), KeyRight);
-    EXPECT_EQ(Code(KEY_PPAGE), KeyPageUp);
-    EXPECT_EQ(Code(KEY_NPAGE), KeyPageDown);
-    EXPECT_EQ(Code(KEY_IC), KeyInsert);
-    EXPECT_EQ(Code(KEY_DC), KeyDelete);
-    EXPECT_EQ(Code(KEY_F(1)), std::string({'\0', ';'}));
-    EXPECT_EQ(Code(KEY_F(5)), std::string({'\0', '?'}));
-}
-
-TEST(TerminalKeys, OtherExtendedKeysAreIgnored) {
-    EXPECT_EQ(Code(KEY_F(2)), NoKey);
-    EXPECT_EQ(Code(KEY_HOME), NoKey);
-    EXPECT_EQ(Code(KEY_MOUSE), NoKey);
-    EXPECT_EQ(Code(KEY_BTAB), NoKey);
+    EXPECT_EQ(Character(1), "\x01");
+    EXPECT_EQ(Character(7), "\x07");
+    EXPECT_EQ(Decode(std::string(1, '\0')), Keys{}) << "a NUL would start an extended key";
 }
 
 TEST(TerminalKeys, PrintableCharactersAreTheirBytes) {
-    EXPECT_EQ(Character('a'), "a");
-    EXPECT_EQ(Character('1'), "1");
-    EXPECT_EQ(Character(' '), " ");
-    EXPECT_EQ(Character('~'), "~");
+    EXPECT_EQ(Decode("a1 ~"), (Keys{"a", "1", " ", "~"}));
 }
 
 TEST(TerminalKeys, TypedCharactersOfTheCodePageBecomeTheirByte) {
@@ -64,28 +228,37 @@ TEST(TerminalKeys, TypedCharactersOfTheCodePageBecomeTheirByte) {
     EXPECT_EQ(Character(U'\u00DC'), std::string(1, static_cast<char>(154)));  // Ü
     EXPECT_EQ(Character(U'\u00DF'), std::string(1, static_cast<char>(225)));  // ß
     EXPECT_EQ(Character(U'\u00A3'), std::string(1, static_cast<char>(156)));  // £
+    const Keys umlautAndSharpS{std::string(1, static_cast<char>(154)), std::string(1, static_cast<char>(225))};
+    EXPECT_EQ(Decode("\xc3\x9c\xc3\x9f"), umlautAndSharpS);
 }
 
-TEST(TerminalKeys, CharactersTheCodePageLacksAreIgnored) {
-    EXPECT_EQ(Character(U'\u20AC'), NoKey);  // euro sign
-    EXPECT_EQ(Character(U'\u00C0'), NoKey);  // A grave
-    EXPECT_EQ(Character(U'\u4E2D'), NoKey);
-    EXPECT_EQ(Character(0x85), NoKey);  // a C1 control
-    EXPECT_EQ(Character(0), NoKey);     // never a bare 0
+TEST(TerminalKeys, CharactersTheCodePageLacksAreOneKeyOfTheirOwn) {
+    for (const char32_t character : {U'\u20AC', U'\u00C0', U'\u0141', U'\u017B', U'\u4E2D', U'\U0001F600'}) {
+        EXPECT_EQ(Character(character), KeyNotInCodePage) << "U+" << std::hex << static_cast<std::uint32_t>(character);
+    }
+    EXPECT_EQ(Decode("\xf0\x9f\x98\x80"), Keys{KeyNotInCodePage});
 }
 
-TEST(TerminalKeys, NothingReadIsNoKey) { EXPECT_EQ(DecodeKey(ERR, 0), NoKey); }
+TEST(TerminalKeys, ControlCodesWithoutAByteAreIgnored) {
+    for (const std::uint32_t control : {0x80u, 0x85u, 0x9Bu, 0x9Fu}) {
+        EXPECT_EQ(Character(control), NoKey) << "C1 control " << control;
+    }
+    EXPECT_EQ(Character(0), NoKey);  // never a bare 0
+    EXPECT_EQ(Character(0xA0), std::string(1, static_cast<char>(255))) << "no-break space, just past the C1 controls";
+}
 
-TEST(TerminalKeys, ExtraSequencesCoverTheVariantsOfOtherTerminals) {
-    std::set<std::string> sequences;
-    for (const KeySequence& extra : ExtraKeySequences()) {
-        sequences.insert(extra.sequence);
-        EXPECT_NE(Code(extra.keyCode), NoKey) << extra.sequence + 1;
-    }
-    for (const char* expected : {"\033OP", "\033[[A", "\033[11~", "\033[15~", "\033[[E", "\033[A", "\033[B", "\033[C",
-                                 "\033[D", "\033OA", "\033OB", "\033OC", "\033OD"}) {
-        EXPECT_EQ(sequences.count(expected), 1u) << expected + 1;
-    }
+// Bytes that are no UTF-8 are dropped, and what follows them still counts.
+TEST(TerminalKeys, BrokenUtf8IsDropped) {
+    ExpectKeys({
+        {"\xff" "a", {"a"}},
+        {"\x80" "a", {"a"}},
+        {"\xc3(", {"("}},
+        {"\xc0\x80", {}},              // an overlong NUL
+        {"\xe0\x80\x80", {}},          // overlong
+        {"\xed\xa0\x80", {}},          // a surrogate
+        {"\xf4\x90\x80\x80", {}},      // beyond U+10FFFF
+        {"\xe2\x82" "a", {"a"}},
+    });
 }
 
 }  // namespace

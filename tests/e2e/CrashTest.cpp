@@ -15,8 +15,8 @@
 //
 // What the terminal showed is read from the tmux pane, which keeps the last
 // screen of a killed program. Keys go to the grid one at a time, each once
-// the screen shows the one before, since the grid drops keys that arrive
-// while it redraws. The runs come from one seed, named in every failure:
+// the screen shows the one before, so that a kill falls after a known key.
+// The runs come from one seed, named in every failure:
 // VRT_CRASH_SEED=n makes the same keys and picks the same steps to kill at,
 // though the moment within the step still falls as it may.
 //

@@ -179,8 +179,8 @@ std::string Settled(Tmux& tmux) {
     return screen;
 }
 
-// One key to the grid, then waits for its effect to be on the screen: the
-// grid drops keys that arrive while it is busy, as a held key would send them.
+// One key to the grid, then waits for its effect to be on the screen, so
+// that each step is checked on the screen it made.
 ::testing::AssertionResult Press(Tmux& tmux, const std::string& key) {
     const std::string before = tmux.Screen();
     tmux.SendKey(key);

@@ -45,8 +45,8 @@ int Count(const std::string& text, const std::string& part) {
     return count;
 }
 
-// The editor drops keys typed while it redraws: each key is sent once the
-// screen has shown the effect of the one before.
+// Each key is sent once the screen has shown the effect of the one before,
+// so that each screen can be checked.
 bool SendKeyAndWaitForChange(Tmux& tmux, const std::string& key) {
     const std::string before = tmux.Screen();
     tmux.SendKey(key);

@@ -1,6 +1,7 @@
 // Keys as a terminal sends them, decoded by the real driver.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -47,6 +48,43 @@ TEST(Keys, F1InTheFormsOfOtherTerminals) {
         tmux.SendBytes("\x1bOP");  // F1 closes it again
         ASSERT_TRUE(tmux.WaitUntilGone(InformationHeading)) << tmux.Screen();
     }
+}
+
+// Keys no screen uses, Alt with a letter or a digit among them, are one key
+// each that does nothing: a typed line keeps only what was typed, and the
+// menu neither leaves nor opens a screen.
+TEST(Keys, UnusedKeysAndAltKeysDoNothingInATypedLineAndAtTheMenu) {
+    const std::vector<std::string> unused{"\x1b[1~", "\x1b[4~", "\x1bOH", "\x1b[F",  "\x1b[1;5C",
+                                          "\x1b[24~", "\x1b" "b", "\x1b" "4", "\x1b\r", "\x1b\x1b[A"};
+    {
+        Tmux tmux;
+        tmux.StartVrt();
+        ASSERT_TRUE(tmux.WaitFor(SetupQuestion)) << tmux.Screen();
+        tmux.SendText("a");
+        for (const std::string& key : unused) tmux.SendBytes(key);
+        tmux.SendText("c");
+        ASSERT_TRUE(tmux.WaitFor("? ac")) << tmux.Screen();
+        const std::string screen = tmux.Screen();
+        const std::size_t typed = screen.find("? ac");
+        EXPECT_EQ(screen.substr(typed, screen.find('\n', typed) - typed), "? ac") << screen;
+    }
+    Tmux tmux;
+    WriteSmallDatabase(tmux.dir());
+    tmux.StartVrt();
+    ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
+    for (const std::string& key : unused) tmux.SendBytes(key);
+    usleep(500000);
+    EXPECT_FALSE(tmux.WaitForExit(100)) << "Alt+4 read as Esc and 4";
+    EXPECT_TRUE(tmux.WaitFor(MenuPrompt, 100)) << tmux.Screen();
+    // The menu's prompt sweep drops the keys typed meanwhile: 4 is sent
+    // again until the program ends.
+    bool ended = false;
+    for (int attempt = 0; attempt < 10 && !ended; ++attempt) {
+        tmux.SendText("4");
+        ended = tmux.WaitForExit(400);
+    }
+    ASSERT_TRUE(ended) << tmux.Screen();
+    EXPECT_EQ(tmux.ExitStatus(), 0);
 }
 
 TEST(Keys, EnterWhetherCrOrLf) {

@@ -1,16 +1,22 @@
 // The program under the TERM of six common terminals: every key the screens
 // use, sent as that terminal's terminfo entry says the terminal sends it, and
-// the colours as far as the terminal has them. tmux runs the program with
-// that TERM and passes the key bytes on unchanged.
+// the colours as far as the terminal has them; the keys as the other five
+// send them, as when TERM names another terminal than the one typed on; keys
+// no screen uses, which leave every screen as it was; and the terminal's own
+// cursor, shown only while a line is typed. tmux runs the program with that
+// TERM and passes the key bytes on unchanged.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Tmux.h"
@@ -106,6 +112,42 @@ bool WaitForScreen(Tmux& tmux, const std::function<bool(const std::vector<std::v
     }
 }
 
+std::string CursorShownAt(int row, int column) { return "shown " + std::to_string(row) + "," + std::to_string(column); }
+
+// The terminal's own cursor as tmux has it: "hidden", or "shown" and its
+// row and column from 1.
+std::string TerminalCursor(Tmux& tmux) {
+    std::istringstream in(
+        tmux.Command({"display-message", "-p", "-t", "e2e", "#{cursor_flag} #{cursor_y} #{cursor_x}"}));
+    int visible = 0;
+    int y = 0;
+    int x = 0;
+    in >> visible >> y >> x;
+    return visible == 0 ? "hidden" : CursorShownAt(y + 1, x + 1);
+}
+
+bool WaitForCursor(Tmux& tmux, const std::string& expected, int timeoutMs = 3000) {
+    for (int waited = 0;; waited += 20) {
+        if (TerminalCursor(tmux) == expected) return true;
+        if (waited >= timeoutMs) return false;
+        SleepMs(20);
+    }
+}
+
+// Where the text stands on the screen: its row and the column of its first
+// character, from 1; row 0 when it is not there.
+std::pair<int, int> Find(Tmux& tmux, const std::string& text) {
+    const std::vector<std::string> lines = tmux.Lines();
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        const std::size_t at = lines[row].find(text);
+        if (at == std::string::npos) continue;
+        int column = 1;
+        for (std::size_t i = 0; i < at; ++i) column += (lines[row][i] & 0xC0) != 0x80;  // UTF-8 lead bytes
+        return {static_cast<int>(row) + 1, column};
+    }
+    return {0, 0};
+}
+
 const StyledCell& At(const std::vector<std::vector<StyledCell>>& rows, int row, int column) {
     static const StyledCell blank{" "};
     if (row > static_cast<int>(rows.size()) || column > static_cast<int>(rows[row - 1].size())) return blank;
@@ -121,6 +163,12 @@ std::vector<std::pair<int, int>> Stars(const std::vector<std::vector<StyledCell>
         }
     }
     return stars;
+}
+
+// Waits for the cursor's stars on both sides of the mark at screen column left + 1.
+bool StarsAt(Tmux& tmux, int row, int left) {
+    const std::vector<std::pair<int, int>> expected{{row, left}, {row, left + 2}};
+    return WaitForScreen(tmux, [&](const auto& screen) { return Stars(screen) == expected; });
 }
 
 // ---- colours ------------------------------------------------------------------
@@ -241,6 +289,9 @@ void RunOneTerminal(const TerminalCase& c) {
             << cell.what;
     }
 
+    // The terminal's cursor stays hidden outside a typed line.
+    EXPECT_EQ(TerminalCursor(tmux), "hidden");
+
     // Each arrow moves the stars; then back to where they started.
     const struct {
         const char* key;
@@ -248,10 +299,14 @@ void RunOneTerminal(const TerminalCase& c) {
     } moves[] = {{"kcuf1", 2, 10}, {"kcud1", 3, 10}, {"kcub1", 3, 6}, {"kcuu1", 2, 6}};
     for (const auto& move : moves) {
         tmux.SendBytes(keys[move.key]);
-        const std::vector<std::pair<int, int>> expected{{move.row, move.left}, {move.row, move.left + 2}};
-        EXPECT_TRUE(WaitForScreen(tmux, [&](const auto& screen) { return Stars(screen) == expected; }))
-            << move.key << "\n" << tmux.Screen();
+        EXPECT_TRUE(StarsAt(tmux, move.row, move.left)) << move.key << "\n" << tmux.Screen();
     }
+    // Arrows that arrive in one write, as over a slow link or from a held
+    // key, move one cell each.
+    tmux.SendBytes(keys["kcuf1"] + keys["kcuf1"] + keys["kcud1"]);
+    EXPECT_TRUE(StarsAt(tmux, 3, 14)) << "Right Right Down in one write\n" << tmux.Screen();
+    tmux.SendBytes(keys["kcuu1"] + keys["kcub1"] + keys["kcub1"]);
+    EXPECT_TRUE(StarsAt(tmux, 2, 6)) << "Up Left Left in one write\n" << tmux.Screen();
 
     tmux.SendBytes(keys["kich1"]);
     EXPECT_TRUE(tmux.WaitFor("Record 1 of 2")) << "Insert\n" << tmux.Screen();
@@ -261,8 +316,16 @@ void RunOneTerminal(const TerminalCase& c) {
     EXPECT_TRUE(tmux.WaitFor("Record 1 of 2")) << "Page Up\n" << tmux.Screen();
     tmux.SendBytes(keys["kdch1"]);
     EXPECT_TRUE(tmux.WaitFor(DeleteQuestion)) << "Delete\n" << tmux.Screen();
-    tmux.SendBytes("n\r");
+    // While the answer is typed the terminal's cursor stands where it goes,
+    // after "? ", and is hidden again once it is given.
+    const auto [questionRow, questionColumn] = Find(tmux, DeleteQuestion);
+    const int answerColumn = questionColumn + static_cast<int>(std::string(DeleteQuestion).size()) + 1;
+    EXPECT_TRUE(WaitForCursor(tmux, CursorShownAt(questionRow, answerColumn))) << TerminalCursor(tmux);
+    tmux.SendBytes("n");
+    EXPECT_TRUE(WaitForCursor(tmux, CursorShownAt(questionRow, answerColumn + 1))) << TerminalCursor(tmux);
+    tmux.SendBytes("\r");
     EXPECT_TRUE(tmux.WaitUntilGone(DeleteQuestion)) << "Enter\n" << tmux.Screen();
+    EXPECT_TRUE(WaitForCursor(tmux, "hidden")) << TerminalCursor(tmux);
     EXPECT_TRUE(tmux.WaitFor("Record 1 of 2")) << tmux.Screen();
 
     // Tab, two letters and Backspace in the name of the inserted page;
@@ -301,15 +364,171 @@ void RunOneTerminal(const TerminalCase& c) {
     EXPECT_EQ(ReadFile(tmux.File("K.@#@")).size(), 2u * RecordLength);
 }
 
+const TerminalCase Matrix[] = {
+    {"xterm-256color", Colours::Xterm256}, {"xterm", Colours::Eight},
+    {"screen-256color", Colours::Xterm256}, {"tmux-256color", Colours::Xterm256},
+    {"linux", Colours::Eight},              {"vt220", Colours::None},
+};
+
 TEST(Terminals, EveryKeyDecodesAndColoursFallBackAsTheTerminalAllows) {
-    const TerminalCase cases[] = {
-        {"xterm-256color", Colours::Xterm256}, {"xterm", Colours::Eight},
-        {"screen-256color", Colours::Xterm256}, {"tmux-256color", Colours::Xterm256},
-        {"linux", Colours::Eight},              {"vt220", Colours::None},
-    };
-    for (const TerminalCase& c : cases) {
+    for (const TerminalCase& c : Matrix) {
         SCOPED_TRACE(c.term);
         RunOneTerminal(c);
+    }
+}
+
+// ---- the keys of the other terminals ---------------------------------------------
+
+using Capabilities = std::map<std::string, std::string>;
+
+// Every form in which the terminals of the matrix send these keys, each once.
+std::vector<std::string> FormsOf(const std::vector<Capabilities>& terminals, const std::vector<std::string>& names) {
+    std::vector<std::string> forms;
+    for (const Capabilities& terminal : terminals) {
+        for (const std::string& name : names) {
+            const auto found = terminal.find(name);
+            if (found != terminal.end() && std::find(forms.begin(), forms.end(), found->second) == forms.end()) {
+                forms.push_back(found->second);
+            }
+        }
+    }
+    return forms;
+}
+
+// Keys no screen acts on: Home, End, the function keys besides F1 and F5
+// and Ctrl with the arrows in every terminal's form, other keys with
+// modifiers, Alt with letters, digits and control keys, and sequences no
+// key sends. Esc on its own or before a letter would leave the screen or
+// type the letter; none of these may. The two cut-off ones go first, so
+// that what follows them breaks them off.
+std::vector<std::string> IgnoredKeys(const std::vector<Capabilities>& terminals) {
+    std::vector<std::string> keys{"\x1bO", "\x1b["};
+    const std::vector<std::string> unused{"khome", "kend", "kf2",  "kf3",  "kf4",  "kf6",  "kf7",  "kf8",
+                                          "kf9",   "kf10", "kf11", "kf12", "kUP5", "kDN5", "kLFT5", "kRIT5"};
+    for (std::string form : FormsOf(terminals, unused)) keys.push_back(std::move(form));
+    for (const char* key : {"\x1b[H",    "\x1b[F",    "\x1b[1~",   "\x1b[4~",   "\x1b[7~",   "\x1b[8~",    "\x1bOH",
+                            "\x1bOF",    "\x1b[1;5A", "\x1b[1;5B", "\x1b[1;5C", "\x1b[1;5D", "\x1b[1;3C",  "\x1b[1;5H",
+                            "\x1b[5;5~", "\x1b[1;2P", "\x1b[Z",    "\x1b[99~",  "\x1b[[F",   "\x1b" "a",   "\x1bx",
+                            "\x1bh",     "\x1bH",     "\x1bq",     "\x1b" "1",  "\x1b" "2",  "\x1b\r",     "\x1b\t",
+                            "\x1b\x7f",  "\x1b\x1b[A", "\x1b\x1bOB"}) {
+        keys.emplace_back(key);
+    }
+    return keys;
+}
+
+void SendEach(Tmux& tmux, const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) tmux.SendBytes(key);
+}
+
+void RunWithEveryTerminalsKeys(const TerminalCase& c, const std::vector<Capabilities>& terminals) {
+    Capabilities own = StringCapabilities(c.term);
+    const std::vector<std::string> ignored = IgnoredKeys(terminals);
+    Tmux::Options options;
+    options.term = c.term;
+    Tmux tmux(options);
+    WriteDatabase(tmux.dir());
+    const std::string pages = ReadFile(tmux.File("K.@#@"));
+    tmux.StartVrt();
+    ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
+    tmux.SendBytes("2");
+    ASSERT_TRUE(tmux.WaitFor(EditorHelp)) << tmux.Screen();
+    ASSERT_TRUE(tmux.WaitFor("Record 1 of 1")) << tmux.Screen();
+    ASSERT_TRUE(StarsAt(tmux, 2, 6)) << tmux.Screen();
+
+    // Every form of each arrow, Shift with it too, moves the stars: from
+    // where an arrow of the terminal's own put them, and back by another.
+    const struct {
+        std::vector<std::string> names;
+        const char* before;  // the terminal's own key that goes first, if any ...
+        int fromRow, fromLeft;  // ... and where it puts the stars
+        int row, left;          // where the form takes them
+        const char* after;   // the terminal's own key that brings them back, if any
+    } arrows[] = {
+        {{"kcuf1", "kRIT"}, nullptr, 2, 6, 2, 10, "kcub1"},
+        {{"kcub1", "kLFT"}, "kcuf1", 2, 10, 2, 6, nullptr},
+        {{"kcud1", "kind"}, nullptr, 2, 6, 3, 6, "kcuu1"},
+        {{"kcuu1", "kri"}, "kcud1", 3, 6, 2, 6, nullptr},
+    };
+    for (const auto& arrow : arrows) {
+        for (const std::string& form : FormsOf(terminals, arrow.names)) {
+            SCOPED_TRACE(form.substr(1));
+            if (arrow.before != nullptr) tmux.SendBytes(own[arrow.before]);
+            ASSERT_TRUE(StarsAt(tmux, arrow.fromRow, arrow.fromLeft)) << tmux.Screen();
+            tmux.SendBytes(form);
+            ASSERT_TRUE(StarsAt(tmux, arrow.row, arrow.left)) << tmux.Screen();
+            if (arrow.after != nullptr) tmux.SendBytes(own[arrow.after]);
+            ASSERT_TRUE(StarsAt(tmux, 2, 6)) << tmux.Screen();
+        }
+    }
+    for (const std::string& form : FormsOf(terminals, {"kf1"})) {
+        SCOPED_TRACE(form.substr(1));
+        tmux.SendBytes(form);
+        ASSERT_TRUE(tmux.WaitFor(InformationHeading)) << tmux.Screen();
+        tmux.SendBytes("\r");
+        ASSERT_TRUE(tmux.WaitUntilGone(InformationHeading)) << tmux.Screen();
+    }
+
+    // The keys no screen uses leave the editor as it was: a Right and a
+    // Left after them move the stars there and back, and nothing else changed.
+    const std::string editor = tmux.Screen();
+    SendEach(tmux, ignored);
+    tmux.SendBytes(own["kcuf1"]);
+    EXPECT_TRUE(StarsAt(tmux, 2, 10)) << "editor\n" << tmux.Screen();
+    tmux.SendBytes(own["kcub1"]);
+    EXPECT_TRUE(StarsAt(tmux, 2, 6)) << tmux.Screen();
+    EXPECT_EQ(tmux.Screen(), editor);
+    EXPECT_EQ(ReadFile(tmux.File("K.@#@")), pages);
+
+    // In the name line they type nothing, move nothing and do not end it:
+    // XY typed at the start of ANN, then Z after them.
+    tmux.SendBytes("\t");
+    ASSERT_TRUE(tmux.WaitFor(NameLineHelp)) << tmux.Screen();
+    tmux.SendBytes("XY");
+    ASSERT_TRUE(WaitForScreen(tmux, [](const auto& screen) { return At(screen, 5, 2).text == "Y"; })) << tmux.Screen();
+    SendEach(tmux, ignored);
+    tmux.SendBytes("Z");
+    EXPECT_TRUE(WaitForScreen(tmux, [](const auto& screen) { return At(screen, 5, 3).text == "Z"; }))
+        << "name line\n" << tmux.Screen();
+    tmux.SendBytes("\r");
+    ASSERT_TRUE(tmux.WaitFor(EditorHelp)) << tmux.Screen();
+    EXPECT_EQ(ReadFile(tmux.File("K.@#@")).substr(15, 25), "XYZANN" + std::string(19, ' '));
+
+    // The viewer stays as it was too; F5 in every form saves.
+    tmux.SendBytes("\x1b");
+    ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
+    tmux.SendBytes("3");
+    ASSERT_TRUE(tmux.WaitFor(ViewerHelp)) << tmux.Screen();
+    ASSERT_TRUE(tmux.WaitFor("Record 1 of 1")) << tmux.Screen();
+    const std::string viewer = tmux.Screen();
+    SendEach(tmux, ignored);
+    tmux.SendBytes(own["kf1"]);
+    EXPECT_TRUE(tmux.WaitFor(InformationHeading)) << "viewer\n" << tmux.Screen();
+    tmux.SendBytes("\r");
+    EXPECT_TRUE(tmux.WaitUntilGone(InformationHeading)) << tmux.Screen();
+    EXPECT_EQ(tmux.Screen(), viewer);
+    std::vector<std::string> saves = FormsOf(terminals, {"kf5"});
+    if (std::find(saves.begin(), saves.end(), XtermF5) == saves.end()) saves.emplace_back(XtermF5);
+    for (const std::string& form : saves) {
+        SCOPED_TRACE(form.substr(1));
+        tmux.SendBytes(form);
+        EXPECT_TRUE(tmux.WaitFor(SavingMessage)) << tmux.Screen();
+        EXPECT_TRUE(tmux.WaitUntilGone(SavingMessage)) << tmux.Screen();
+    }
+    tmux.SendBytes("\x1b");
+    ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
+    tmux.SendBytes("4");
+    ASSERT_TRUE(tmux.WaitForExit(5000)) << tmux.Screen();
+    EXPECT_EQ(tmux.ExitStatus(), 0);
+}
+
+// Whatever TERM says, the keys come in the forms of any of the terminals, and
+// keys that no screen uses are each one key that changes nothing.
+TEST(Terminals, TheKeysOfEveryOtherTerminalWorkAndUnusedKeysChangeNothing) {
+    std::vector<Capabilities> terminals;
+    for (const TerminalCase& c : Matrix) terminals.push_back(StringCapabilities(c.term));
+    for (const TerminalCase& c : Matrix) {
+        SCOPED_TRACE(c.term);
+        RunWithEveryTerminalsKeys(c, terminals);
     }
 }
 

@@ -175,14 +175,27 @@ TEST(PageEditor, TabOnAPageNeverWrittenStoresBlanksNotZeroBytes) {
     EXPECT_EQ(run.File(), Record("   ", "   ", FitField("LEE", 25), std::string(30, ' ')));
 }
 
-TEST(PageEditor, KeysTypedWhileTheGridIsRedrawnAreDropped) {
-    EditorRun run(SmallLayout());
-    Type(run.script, KeyRight);
-    Type(run.script, KeyRight, 0);
-    Type(run.script, KeyEnter, 0);
-    EXPECT_FALSE(run.Runs());
-    EXPECT_EQ(run.File(), "") << "only the first key was taken";
-    EXPECT_EQ(run.script.keysDiscarded, 2);
+// Keys that arrive at the same moment, as a held key or a slow link delivers
+// them, are all waiting at one poll: each is taken, in order.
+TEST(PageEditor, KeysThatArriveTogetherAreEachTakenInOrder) {
+    const struct {
+        std::vector<std::string> keys;
+        std::string file;
+    } cases[] = {
+        {{KeyRight, KeyRight, KeyDown, KeyEnter}, Record("   ", "  \x02")},
+        {{KeyEnter, KeyRight, KeyEnter, KeyLeft, KeyEnter}, Record(" \x02 ", "   ")},
+        {{KeyDown, KeyUp, KeyRight, KeyEnter, KeyRight, KeyEnter}, Record(" \x02\x02", "   ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.size());
+        EditorRun run(SmallLayout());
+        Type(run.script, c.keys[0]);
+        for (std::size_t i = 1; i < c.keys.size(); ++i) Type(run.script, c.keys[i], 0);
+        EXPECT_FALSE(run.Runs());
+        EXPECT_EQ(run.File(), c.file);
+        EXPECT_EQ(run.script.keysRead, static_cast<int>(c.keys.size()));
+        EXPECT_EQ(run.script.keysDiscarded, 0);
+    }
 }
 
 TEST(PageEditor, WidthOneKeepsTheNeighboursMarks) {

@@ -268,5 +268,41 @@ TEST(LineEntry, CharactersTheCodePageLacksBuzzAndAreDropped) {
     }
 }
 
+// While a line is typed the terminal shows its cursor where the next
+// character goes, also on the prompt again after "Redo from start"; once the
+// entry returns it is hidden.
+TEST(LineEntry, TheCursorIsShownWhereTheNextCharacterGoesWhileTheLineIsTyped) {
+    const struct {
+        bool prompted;
+        std::vector<std::string> keys;    // Enter follows
+        std::vector<std::string> places;  // of the cursor as each key is read
+    } cases[] = {
+        {true, {"a", "b", KeyBackspace}, {"shown 1,4", "shown 1,5", "shown 1,6", "shown 1,5"}},
+        {false, {"x", KeyHome, KeyEsc}, {"shown 1,1", "shown 1,2", "shown 1,2", "shown 1,2"}},
+        {true, {",", KeyEnter, "c"}, {"shown 1,4", "shown 1,5", "shown 3,4", "shown 3,5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.places.back());
+        EntryRun run;
+        std::vector<std::string> places;
+        run.platform.pollKey = [&run, &places, poll = run.platform.pollKey] {
+            if (!run.script.keys.empty() && run.script.keys.front().atMs <= run.script.nowMs) {
+                const Screen& screen = run.console.screen;
+                const std::string place = std::to_string(screen.cursorRow) + "," + std::to_string(screen.cursorColumn);
+                places.push_back((screen.cursorVisible ? "shown " : "hidden ") + place);
+            }
+            return poll();
+        };
+        run.TypeLine(c.keys);
+        if (c.prompted) {
+            PromptedEntry(run.console, "Q", true);
+        } else {
+            PlainLineEntry(run.console, true);
+        }
+        EXPECT_EQ(places, c.places);
+        EXPECT_FALSE(run.console.screen.cursorVisible) << "hidden once the entry returns";
+    }
+}
+
 }  // namespace
 }  // namespace vrt

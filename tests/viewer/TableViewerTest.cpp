@@ -171,6 +171,32 @@ TEST(TableViewer, PagingStopsAtBothEndsAndReadsTheLastPageAgain) {
     }
 }
 
+// Keys that arrive at the same moment are all waiting at one poll: each is
+// taken, in order.
+TEST(TableViewer, KeysThatArriveTogetherAreEachTakenInOrder) {
+    const struct {
+        std::vector<std::string> keys;
+        std::string nameShown;
+        int pageShown;
+    } cases[] = {
+        {{KeyDown, KeyDown}, "THREE", 3},
+        {{KeyPageDown, KeyPageDown, KeyUp}, "TWO", 2},
+        {{KeyDown, KeyDown, KeyDown, KeyPageUp, KeyPageUp}, "ONE", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nameShown);
+        ViewerRun run(TestLayout(1, 4, 2, 4));
+        run.WritePages(PageFileBytes({TestPage(run.layout, "ONE", "D"), TestPage(run.layout, "TWO", "D"),
+                                      TestPage(run.layout, "THREE", "D")}));
+        Type(run.script, c.keys[0]);
+        for (std::size_t i = 1; i < c.keys.size(); ++i) Type(run.script, c.keys[i], 0);
+        EXPECT_FALSE(run.Returns());
+        EXPECT_EQ(Words(run.Row(3)), (std::vector<std::string>{c.nameShown, "D"}));
+        EXPECT_EQ(run.Row(24).substr(0, 23), "Record " + std::to_string(c.pageShown) + " of 3   page 1 ");
+        EXPECT_EQ(run.script.keysDiscarded, 0);
+    }
+}
+
 // The row is filled first, as a row the main loop left would be: the
 // indicator writes over it without blanking, and a longer indicator drawn
 // before leaves its last cell when a shorter one follows.

@@ -202,12 +202,12 @@ TEST(TextExport, LeavesTheScreenAndThePageAsTheyWereAndShowsTheMessageMeanwhile)
     }
 }
 
-// The hold reads no key: of the keys typed meanwhile the first is taken
-// once it ends, and the ones typed with it are dropped.
+// The hold reads no key: the keys typed meanwhile are taken, each of them,
+// once it ends.
 TEST(TextExport, HoldsForASecondWithoutReadingKeys) {
     ViewerRun run(TestLayout(1, 2, 1, 2));
     run.WritePages(PageFileBytes({TestPage(run.layout, "ONE", "D"), TestPage(run.layout, "TWO", "D"),
-                                  TestPage(run.layout, "THREE", "D")}));
+                                  TestPage(run.layout, "THREE", "D"), TestPage(run.layout, "FOUR", "D")}));
     run.Keys({KeyF5});
     const double typedMs = run.script.lastTypedMs;
     double firstReadMs = 0;
@@ -216,8 +216,8 @@ TEST(TextExport, HoldsForASecondWithoutReadingKeys) {
     EXPECT_FALSE(run.Returns());
 
     EXPECT_GE(firstReadMs - typedMs, 1000.0 - 1000.0 / 18.2);  // the clock moves in ticks
-    EXPECT_EQ(run.Row(24).substr(0, 23), "Record 2 of 3   page 1 ");
-    EXPECT_EQ(run.script.keysDiscarded, 2);
+    EXPECT_EQ(run.Row(24).substr(0, 23), "Record 4 of 4   page 1 ");
+    EXPECT_EQ(run.script.keysDiscarded, 0);
 }
 
 // A failed export, whatever the cause, leaves the earlier VRT.TXT as it was,

@@ -1,0 +1,34 @@
+#pragma once
+// The output: present keeps a copy of the model; a frame sends only the cells
+// that differ from what the terminal shows, at most about 60 times a second,
+// and a frame held back by that limit goes out when pollKey or sleepMs next
+// run. A frame of up to about half the screen's cells is sent by the driver
+// itself (TerminalChangedCells), any other through curses' update. A resize,
+// a resume or a return from "too small" redraws whole. The terminal's cursor
+// is hidden, except where the model asks for it (cursorVisible): there it is
+// shown once the frame is out.
+
+#include "console/Screen.h"
+
+namespace vrt {
+
+// Sets up the colours and the frames; call once curses runs.
+void StartOutput();
+// Takes the model; sends a frame when one is due.
+void Present(const Screen& screen);
+void FlushIfDue();
+// Sends what is still held back, at once.
+void FlushPending();
+// Takes the terminal's size and redraws whole, or says that it is too small.
+void Redraw();
+bool TooSmall();
+// A key was taken: the program is busy, not idle.
+void NoteActivity();
+// How long pollKey may wait for input before a frame is due: at least 2 ms;
+// a whole frame when that time has passed with nothing to show; 50 ms once
+// nothing has happened for half a second.
+int InputWaitMs();
+// The terminal's bell.
+void RingBell();
+
+}  // namespace vrt

@@ -1,0 +1,238 @@
+#define NCURSES_WIDECHAR 1
+
+#include "console/TerminalSession.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <ncursesw/curses.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/TerminalInput.h"
+#include "console/TerminalOutput.h"
+
+namespace vrt {
+
+namespace {
+
+volatile std::sig_atomic_t exitSignal = 0;
+volatile std::sig_atomic_t resizePending = 0;
+volatile std::sig_atomic_t continuePending = 0;
+volatile std::sig_atomic_t suspendPending = 0;
+
+const int ExitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+const int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGQUIT};
+
+struct SessionState {
+    bool active = false;
+    SCREEN* screen = nullptr;
+    termios savedTermios{};  // the terminal as the shell left it
+    bool haveSavedTermios = false;
+    // sgr0, cnorm and rmcup, for the crash handler.
+    char restoreBytes[512] = {};
+    std::size_t restoreLength = 0;
+};
+
+SessionState session;
+
+void EmergencyRestore();
+
+// The first signal asks the program to end between two of its steps. A
+// second one ends it at once: the program may be stuck writing to a terminal
+// that takes no more output, so the restore must not wait for it either.
+void OnExitSignal(int signal) {
+    if (exitSignal == 0) {
+        exitSignal = signal;
+        return;
+    }
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    if (session.active) EmergencyRestore();
+    _exit(128 + signal);
+}
+void OnResize(int) { resizePending = 1; }
+void OnContinue(int) { continuePending = 1; }
+void OnSuspend(int) { suspendPending = 1; }
+
+// Async-signal-safe: puts the terminal back as the shell had it.
+void EmergencyRestore() {
+    std::size_t written = 0;
+    while (written < session.restoreLength) {
+        const ssize_t n = write(STDOUT_FILENO, session.restoreBytes + written, session.restoreLength - written);
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    if (session.haveSavedTermios) tcsetattr(STDIN_FILENO, TCSANOW, &session.savedTermios);
+}
+
+void OnCrash(int signal) {
+    if (session.active) EmergencyRestore();
+    std::signal(signal, SIG_DFL);
+    raise(signal);  // delivered with the default action once the handler returns
+}
+
+void SetHandler(int signal, void (*handler)(int), int flags = 0) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;  // no SA_RESTART: a flag set wakes poll and nanosleep
+    sigaction(signal, &action, nullptr);
+}
+
+void InstallHandlers() {
+    for (int signal : ExitSignals) SetHandler(signal, OnExitSignal);
+    for (int signal : CrashSignals) SetHandler(signal, OnCrash, SA_RESETHAND);
+    SetHandler(SIGWINCH, OnResize);
+    SetHandler(SIGCONT, OnContinue);
+    SetHandler(SIGTSTP, OnSuspend);
+}
+
+void RemoveHandlers() {
+    for (int signal : ExitSignals) std::signal(signal, SIG_DFL);
+    for (int signal : CrashSignals) std::signal(signal, SIG_DFL);
+    std::signal(SIGWINCH, SIG_DFL);
+    std::signal(SIGCONT, SIG_DFL);
+    std::signal(SIGTSTP, SIG_DFL);
+}
+
+// Appends a terminfo string without its padding ($<...>).
+void AppendCapability(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
+    for (const char* p = value; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
+        if (session.restoreLength + 1 < sizeof session.restoreBytes) session.restoreBytes[session.restoreLength++] = *p;
+    }
+}
+
+void PrepareEmergencyRestore() {
+    session.restoreLength = 0;
+    for (const char* name : {"sgr0", "cnorm", "rmcup"}) AppendCapability(name);
+}
+
+// Only the character type comes from the environment: the glyphs need its
+// UTF-8, and numbers and messages stay as the C locale writes and reads them
+// (a decimal comma would change what strtod accepts).
+void UseUtf8() {
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) {
+        // The glyphs need UTF-8; a locale without it is taken to be unset.
+        if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "en_US.UTF-8");
+    }
+}
+
+[[noreturn]] void RefuseTerminal(const char* reason) {
+    const char* type = std::getenv("TERM");
+    RemoveHandlers();
+    if (type == nullptr || *type == '\0') {
+        std::fputs("vrt: TERM is not set, so the terminal's type is not known\n", stderr);
+    } else {
+        std::fprintf(stderr, "vrt: the terminal type \"%s\" %s\n", type, reason);
+    }
+    std::exit(1);
+}
+
+// After a resize or a resume: keys typed while the terminal is too small are
+// dropped.
+void RedrawWhole() {
+    Redraw();
+    if (TooSmall()) DropKeys();
+}
+
+void Suspend() {
+    suspendPending = 0;
+    endwin();  // the shell's terminal modes, the main screen
+    std::signal(SIGTSTP, SIG_DFL);
+    kill(getpid(), SIGTSTP);
+    // Here the program stands still until fg.
+    SetHandler(SIGTSTP, OnSuspend);
+    continuePending = 0;
+    RedrawWhole();  // the first update after endwin takes the program's modes back
+}
+
+}  // namespace
+
+void CloseSession() {
+    if (!session.active) return;
+    // Active until endwin is done: should the terminal take no more output,
+    // a second signal still restores it from the handler.
+    endwin();
+    delscreen(session.screen);
+    session.screen = nullptr;
+    session.active = false;
+    RemoveHandlers();
+}
+
+// Acts on what the signal handlers noted; called between steps of the program.
+void ServiceEvents() {
+    if (exitSignal != 0) {
+        const int signal = exitSignal;
+        CloseSession();
+        std::fflush(nullptr);
+        std::exit(128 + signal);
+    }
+    if (suspendPending != 0) Suspend();
+    if (resizePending != 0 || continuePending != 0) {
+        resizePending = 0;
+        continuePending = 0;
+        RedrawWhole();
+    }
+}
+
+void OpenSession() {
+    UseUtf8();
+    session.haveSavedTermios = tcgetattr(STDIN_FILENO, &session.savedTermios) == 0;
+    // Before newterm, so that curses leaves these signals to the program.
+    InstallHandlers();
+    session.screen = newterm(nullptr, stdout, stdin);
+    if (session.screen == nullptr) RefuseTerminal("is not known here");
+    set_term(session.screen);
+    const char* moveCursor = tigetstr("cup");
+    if (moveCursor == nullptr || moveCursor == reinterpret_cast<const char*>(-1)) {
+        endwin();
+        delscreen(session.screen);
+        RefuseTerminal("cannot place the cursor");
+    }
+    session.active = true;
+    std::atexit(CloseSession);
+
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    // The driver reads the keys itself (TerminalInput): curses' keypad mode,
+    // which would switch the terminal's keys to other sequences, stays off.
+    typeahead(-1);  // never break off an update half-way for typed keys
+    // Ctrl+S and Ctrl+Q are keys, not flow control.
+    termios modes{};
+    if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+        modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+        def_prog_mode();
+    }
+    PrepareEmergencyRestore();
+    exitSignal = 0;
+    resizePending = 0;
+    continuePending = 0;
+    suspendPending = 0;
+}
+
+bool SessionActive() { return session.active; }
+
+void NoteTerminalGone() { exitSignal = SIGHUP; }
+
+}  // namespace vrt

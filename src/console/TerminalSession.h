@@ -1,0 +1,23 @@
+#pragma once
+// The terminal session: taking the terminal over and giving it back, and the
+// signals. SIGINT, SIGTERM and SIGHUP, SIGTSTP, SIGCONT and SIGWINCH only set
+// flags, which ServiceEvents acts on between two steps of the program (ending
+// it cleanly with 128 + the signal, suspending it, redrawing). A crash
+// restores the terminal from the handler with bytes worked out in advance,
+// then dies of the same signal.
+
+namespace vrt {
+
+// Starts curses on the terminal in the program's modes, with the handlers
+// that restore it on every way out; a terminal that cannot be used ends the
+// program with a message and status 1.
+void OpenSession();
+bool SessionActive();
+// Gives the terminal back as it was; also at exit.
+void CloseSession();
+// Acts on what the signal handlers noted.
+void ServiceEvents();
+// The terminal went away: the program ends as on SIGHUP.
+void NoteTerminalGone();
+
+}  // namespace vrt
