@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -174,6 +175,38 @@ void CheckLength(const Database& database, PageFindings& found, std::ostream& ou
     found.partialBytes = tail;
 }
 
+// Bytes that a sound record may hold: in its cells 0, a mark or a blank; in
+// its texts anything but a control byte other than 0.
+struct SoundBytes {
+    std::array<unsigned char, 256> cell{};
+    std::array<unsigned char, 256> text{};
+};
+
+const SoundBytes& Sound() {
+    static const SoundBytes sound = [] {
+        SoundBytes bytes;
+        for (int byte = 0; byte < 256; ++byte) {
+            const auto code = static_cast<unsigned char>(byte);
+            bytes.cell[code] = !IsStrayCell(code);
+            bytes.text[code] = code == 0 || !IsControlByte(code);
+        }
+        return bytes;
+    }();
+    return sound;
+}
+
+// Whether the record has nothing to report: one pass without a branch per
+// byte, as nearly every record is sound and only one that is not is looked
+// at byte by byte.
+bool RecordIsSound(std::span<const char> record, std::size_t cells) {
+    const SoundBytes& sound = Sound();
+    const std::size_t cellBytes = std::min(cells, record.size());
+    unsigned char allSound = 1;
+    for (std::size_t at = 0; at < cellBytes; ++at) allSound &= sound.cell[static_cast<unsigned char>(record[at])];
+    for (std::size_t at = cellBytes; at < record.size(); ++at) allSound &= sound.text[static_cast<unsigned char>(record[at])];
+    return allSound != 0;
+}
+
 // Reports the problems of record n, of which the file holds record (all of
 // it, or the first bytes of the last one), and repairs them there.
 void CheckRecord(const Database& database, long long n, std::span<char> record, PageFindings& found, std::ostream& out) {
@@ -182,6 +215,7 @@ void CheckRecord(const Database& database, long long n, std::span<char> record, 
     const auto page = [n] { return "page " + std::to_string(n) + ", "; };
     const std::size_t columns = static_cast<std::size_t>(layout.columnCount);
     const std::size_t cells = static_cast<std::size_t>(layout.rowCount) * columns;
+    if (RecordIsSound(record, cells)) return;
     for (std::size_t at = 0; at < std::min(cells, record.size()); ++at) {
         const auto byte = static_cast<unsigned char>(record[at]);
         if (!IsStrayCell(byte)) continue;
