@@ -148,21 +148,29 @@ void WriteJson(const Database& database, Output& output) {
     for (const auto& [key, value] : head.items()) text += Json(key).dump() + ":" + value.dump() + ",";
     text += "\"pages\":[";
     PageReader reader;
+    // Each page is written as the library would dump its object, without
+    // building one: only the two texts go through the library, for their
+    // escapes.
     for (long long n = 1; n <= database.pageCount; ++n) {
         const std::string_view record = ReadPageRecord(database, reader, n);
-        Json marks = Json::array();
+        text += n == 1 ? "\n{\"page\":" : ",\n{\"page\":";
+        text += std::to_string(n);
+        text += ",\"name\":";
+        text += Json(ShownText(NameField(layout, record))).dump();
+        text += ",\"department\":";
+        text += Json(ShownText(DepartmentField(layout, record))).dump();
+        text += ",\"marks\":[";
         for (int row = 0; row < layout.rowCount; ++row) {
-            Json cells = Json::array();
-            for (char cell : RowCells(layout, record, row)) cells.push_back(Marked(cell) ? 1 : 0);
-            marks.push_back(std::move(cells));
+            text += row == 0 ? "[" : ",[";
+            bool first = true;
+            for (char cell : RowCells(layout, record, row)) {
+                if (!first) text += ',';
+                text += Marked(cell) ? '1' : '0';
+                first = false;
+            }
+            text += ']';
         }
-        const Json entry = {
-            {"page", n},
-            {"name", ShownText(NameField(layout, record))},
-            {"department", ShownText(DepartmentField(layout, record))},
-            {"marks", std::move(marks)},
-        };
-        text += (n == 1 ? "\n" : ",\n") + entry.dump();
+        text += "]}";
         FlushIfFull(output);
     }
     text += "\n]}\n";
