@@ -161,14 +161,19 @@ void WriteJson(const Database& database, Output& output) {
         text += Json(ShownText(DepartmentField(layout, record))).dump();
         text += ",\"marks\":[";
         for (int row = 0; row < layout.rowCount; ++row) {
-            text += row == 0 ? "[" : ",[";
-            bool first = true;
-            for (char cell : RowCells(layout, record, row)) {
-                if (!first) text += ',';
-                text += Marked(cell) ? '1' : '0';
-                first = false;
+            // "[1,0,...]": a digit and a comma for each cell, the last comma
+            // becoming the bracket.
+            const std::string_view cells = RowCells(layout, record, row);
+            if (row > 0) text += ',';
+            text += '[';
+            const std::size_t start = text.size();
+            text.resize(start + 2 * cells.size());
+            char* at = text.data() + start;
+            for (char cell : cells) {
+                *at++ = Marked(cell) ? '1' : '0';
+                *at++ = ',';
             }
-            text += ']';
+            text.back() = ']';
         }
         text += "]}";
         FlushIfFull(output);
