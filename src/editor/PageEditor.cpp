@@ -147,7 +147,7 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
     SetColour(screen, 7, 0);
     state.notice = ShowNotice(console);
     DrawEditorHelp(screen);
-    state.pageCount = PageCount(FileLength(pageFile), pageFile.recordLength);
+    state.pageCount = PageCount(pageFile);
     state.shown = ScreenOfColumn(layout, 1);
     DrawRowTitles(screen, layout);
     DrawColumnTitles(screen, layout, state.shown, false);

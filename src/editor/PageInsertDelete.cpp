@@ -48,7 +48,7 @@ void RestoreScrolledRows(Screen& screen, const Screen& before) {
 }  // namespace
 
 void TakeCountFromFile(const PageFile& pageFile, EditorState& state) {
-    state.pageCount = PageCount(FileLength(pageFile), pageFile.recordLength);
+    state.pageCount = PageCount(pageFile);
     // The page shown stays one of the pages counted: after the last page goes
     // the one before it is shown.
     state.currentPage = std::clamp(state.currentPage, 1LL, state.pageCount);

@@ -175,7 +175,7 @@ FileResult SyncPageFile(PageFile& file) {
 }
 
 FileResult InsertRecord(PageFile& file, long long n, const PageRecord& page) {
-    const long long count = PageCount(FileLength(file), file.recordLength);
+    const long long count = PageCount(file);
     long long offset = 0;
     if (n < 1 || n > count + 1) return {EINVAL};
     if (!RecordOffset(file, count + 2, offset)) return {EFBIG};
@@ -205,5 +205,7 @@ long long PageCount(long long fileLength, long long recordLength) {
     long long pages = static_cast<long long>(RoundHalfEven(static_cast<double>(fileLength) / recordLength));
     return pages < 1 ? 1 : pages;
 }
+
+long long PageCount(const PageFile& file) { return PageCount(FileLength(file), file.recordLength); }
 
 }  // namespace vrt

@@ -64,5 +64,7 @@ long long FileLength(const PageFile& file);
 // The file length divided by the record length, rounded half to even, and 1
 // when that gives 0.
 long long PageCount(long long fileLength, long long recordLength);
+// The pages of the open file, counted so.
+long long PageCount(const PageFile& file);
 
 }  // namespace vrt

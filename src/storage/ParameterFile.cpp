@@ -147,6 +147,26 @@ std::string ReadLayout(const std::vector<std::string>& lines, DatabaseLayout& la
     return "";
 }
 
+// The layout from the file: "" when it can be used or names no page file
+// (an empty file, an empty first line, no file), else what is wrong. A file
+// that is there but cannot be read, or is a link or a special file, is
+// refused.
+std::string ReadParameterFile(DatabaseLayout& layout) {
+    std::string bytes;
+    int error = 0;
+    layout.pageFileName.clear();
+    if (!IsPlainFileName(layout.parameterFileName) ||
+        !ReadWholeFile(ResolveFileName(layout.parameterFileName), bytes, error)) {
+        if (error == ELOOP || error == NotRegularFile) return "it is " + FileErrorText(error);
+        if (error == 0 || error == ENOENT) return "";
+        return "it cannot be read: " + FileErrorText(error);
+    }
+    const std::vector<std::string> lines = SplitLines(bytes);
+    if (lines.empty() || lines[0].empty()) return "";
+    layout.pageFileName = lines[0];
+    return ReadLayout(lines, layout);
+}
+
 void AppendTitles(std::string& bytes, const std::vector<std::string>& titles, int count) {
     for (int i = 0; i < count; ++i) {
         std::size_t at = static_cast<std::size_t>(i);
@@ -157,35 +177,13 @@ void AppendTitles(std::string& bytes, const std::vector<std::string>& titles, in
 }  // namespace
 
 std::string LoadParameterFile(DatabaseLayout& layout) {
-    std::string bytes;
-    int error = 0;
-    const bool read = IsPlainFileName(layout.parameterFileName) &&
-                      ReadWholeFile(ResolveFileName(layout.parameterFileName), bytes, error);
-    // Nothing of an earlier load is kept: a missing file names no page file,
-    // and the program shows no data; one that is there but cannot be read,
-    // or is a link or a special file, is refused.
-    if (!read) {
+    std::string problem = ReadParameterFile(layout);
+    // A layout that is not used keeps nothing of an earlier load: no page
+    // file name, and title lists of the counts read, empty.
+    if (!problem.empty() || layout.pageFileName.empty()) {
         layout.pageFileName.clear();
         layout.rowTitles.assign(ListSize(layout.rowCount, MaxRows), "");
         layout.columnTitles.assign(ListSize(layout.columnCount, MaxColumns), "");
-        if (error == ELOOP || error == NotRegularFile) return "it is " + FileErrorText(error);
-        if (error == 0 || error == ENOENT) return "";
-        return "it cannot be read: " + FileErrorText(error);
-    }
-    const std::vector<std::string> lines = SplitLines(bytes);
-    layout.pageFileName = lines.empty() ? "" : lines[0];
-    // Without a page file name nothing is used as a path; the no-data
-    // screen tells the user.
-    if (layout.pageFileName.empty()) {
-        layout.rowTitles.assign(ListSize(layout.rowCount, MaxRows), "");
-        layout.columnTitles.assign(ListSize(layout.columnCount, MaxColumns), "");
-        return "";
-    }
-    std::string problem = ReadLayout(lines, layout);
-    if (!problem.empty()) {
-        layout.pageFileName.clear();
-        layout.rowTitles.resize(ListSize(layout.rowCount, MaxRows));
-        layout.columnTitles.resize(ListSize(layout.columnCount, MaxColumns));
     }
     return problem;
 }

@@ -35,8 +35,9 @@ int OpenRegularFile(const std::string& path, int flags, int& error) {
             return -1;
         }
         struct stat status {};
-        if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-            error = fstat(fd, &status) != 0 ? errno : NotRegularFile;
+        const bool known = fstat(fd, &status) == 0;
+        if (!known || !S_ISREG(status.st_mode)) {
+            error = known ? NotRegularFile : errno;
             close(fd);
             return -1;
         }

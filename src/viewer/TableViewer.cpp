@@ -60,8 +60,6 @@ struct ViewedFile {
     int refusal = 0;
 };
 
-long long CountPages(const PageFile& pageFile) { return PageCount(FileLength(pageFile), pageFile.recordLength); }
-
 // Another window may have put a new page file in place of the open one (an
 // import, or the editor inserting or deleting a page): it is opened again
 // and its pages counted, the current page kept within them. A name that now
@@ -75,7 +73,7 @@ bool FollowReplacement(Console& console, PageFile& pageFile, ViewedFile& viewed,
     if (!opened && opened.error != viewed.refusal) ShowRefusedFile(console, pageFile.path, opened.error);
     if (opened && viewed.refusal != 0) ClearWriteFailure(console, pageFile.path);
     viewed.refusal = opened.error;
-    viewed.pageCount = CountPages(pageFile);
+    viewed.pageCount = PageCount(pageFile);
     currentPage = std::min(currentPage, viewed.pageCount);
     return true;
 }
@@ -87,7 +85,7 @@ void ViewDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
     ShowNotice(console);
     DrawHelpLines(screen);
     ViewedFile viewed;
-    viewed.pageCount = CountPages(pageFile);
+    viewed.pageCount = PageCount(pageFile);
     const int perScreen = ColumnsPerScreen(layout);
     long long currentPage = 1;
     int columnCursor = 1;
