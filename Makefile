@@ -45,6 +45,7 @@ $(SANITIZE_BUILD)/build.ninja: | deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVRT_SANITIZE=ON
 
 bench: $(BENCH_BUILD)/build.ninja
+	@bash tools/ensure-deps.sh bench
 	cmake --build $(BENCH_BUILD)
 	bash bench/run.sh $(BENCH_BUILD)
 

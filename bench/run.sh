@@ -26,6 +26,7 @@ for script in "$here"/menu*.sh; do
 done
 run_part viewer.sh bash "$here/viewer.sh" "$build"
 run_part editor.sh bash "$here/editor.sh" "$build"
+run_part keys.sh bash "$here/keys.sh" "$build"
 run_part insert_delete "$build/bench/insert_delete"
 run_part data.sh bash "$here/data.sh" "$build"
 
@@ -34,7 +35,7 @@ python3 - "$figures" ${failed[@]+"${failed[@]}"} <<'PY'
 import sys
 
 path, failed = sys.argv[1], sys.argv[2:]
-groups = {"terminal": "start-up and idle", "menu": "main menu", "editor": "page editor", "viewer": "table viewer", "data": "vrt-data"}
+groups = {"terminal": "start-up and idle", "menu": "main menu", "editor": "page editor", "viewer": "table viewer", "data": "vrt-data", "keys": "answers to keys"}
 rows = []
 with open(path) as f:
     for line in f:

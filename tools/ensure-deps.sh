@@ -39,6 +39,12 @@ if [ "${1:-}" = fuzz ]; then
     need libclang-rt-dev sh -c 'test -e "$(clang++ -print-resource-dir)/lib/linux/libclang_rt.fuzzer-$(uname -m).a"'
 fi
 
+# make bench only (tools/ensure-deps.sh bench): strace counts the system
+# calls of a program at rest.
+if [ "${1:-}" = bench ]; then
+    need strace command -v strace
+fi
+
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then apt=(apt-get); elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then apt=(sudo apt-get); else apt=(); fi

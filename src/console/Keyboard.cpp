@@ -10,10 +10,8 @@ std::string PollKey(Console& console) {
 void DiscardTypedAhead(Console& console) { console.platform.discardTypedAhead(); }
 
 std::string WaitForKey(Console& console) {
-    for (;;) {
-        std::string key = PollKey(console);
-        if (!key.empty()) return key;
-    }
+    console.platform.present(console.screen);
+    return console.platform.waitKey();
 }
 
 void ErrorBuzz(Console& console) {

@@ -10,7 +10,7 @@ namespace vrt {
 std::string PollKey(Console& console);
 // Keys typed but not yet read are lost.
 void DiscardTypedAhead(Console& console);
-// Polls until a key arrives and returns it.
+// Presents the screen and waits, with no timer, until a key arrives.
 std::string WaitForKey(Console& console);
 // The 50 Hz error tone for one clock tick.
 void ErrorBuzz(Console& console);

@@ -16,6 +16,10 @@ struct Platform {
     // The next key value ("" when none, one byte, or 0 and a code letter).
     // May wait a couple of milliseconds for input so that polling loops idle.
     std::function<std::string()> pollKey;
+    // Blocks until a key arrives and returns it, with everything presented
+    // shown first; signals and resizes are acted on while it waits. For
+    // screens with nothing on a timer: waiting costs no wake-ups.
+    std::function<std::string()> waitKey;
     std::function<void()> discardTypedAhead;
     // Wall-clock seconds since local midnight, as finely as the system gives.
     std::function<double()> secondsSinceMidnight;
@@ -27,7 +31,8 @@ struct Platform {
     // Reals in [0, 1), and a restart of their sequence from a seed.
     std::function<double()> random;
     std::function<void(std::uint32_t seed)> reseed;
-    // Shows the model; called before every wait, so it throttles itself.
+    // Shows the model; called before every wait. The answer to a key goes out
+    // at once, changes by the clock alone at most about 60 times a second.
     std::function<void(const Screen&)> present;
 };
 

@@ -19,18 +19,44 @@ void Pause(Script& script, double ms) {
     script.lastTypedMs = std::max(script.lastTypedMs, script.nowMs) + ms;
 }
 
+namespace {
+
+std::string TakeDueKey(Script& script) {
+    if (script.keys.empty() || script.keys.front().atMs > script.nowMs) return std::string();
+    std::string key = std::move(script.keys.front().key);
+    script.keys.pop_front();
+    ++script.keysRead;
+    return key;
+}
+
+}  // namespace
+
 Platform ScriptedPlatform(Script& script) {
     Platform platform;
     platform.pollKey = [&script] {
-        if (!script.keys.empty() && script.keys.front().atMs <= script.nowMs) {
-            std::string key = script.keys.front().key;
-            script.keys.pop_front();
-            ++script.keysRead;
-            return key;
+        if (script.beforePoll) script.beforePoll();
+        std::string key = TakeDueKey(script);
+        if (key.empty()) {
+            if (script.keys.empty() && script.nowMs > script.lastTypedMs + script.idleAfterEndMs) throw ScriptEnded();
+            script.nowMs += script.pollCostMs;
+            ++script.emptyPolls;
         }
-        if (script.keys.empty() && script.nowMs > script.lastTypedMs + script.idleAfterEndMs) throw ScriptEnded();
-        script.nowMs += script.pollCostMs;
-        return std::string();
+        if (script.afterPoll) script.afterPoll(key);
+        return key;
+    };
+    // The clock jumps to the next key; with none left the script has ended.
+    platform.waitKey = [&script] {
+        for (;;) {
+            if (script.beforePoll) script.beforePoll();
+            std::string key = TakeDueKey(script);
+            if (script.afterPoll) script.afterPoll(key);
+            if (!key.empty()) return key;
+            if (script.keys.empty()) {
+                script.nowMs = std::max(script.nowMs, script.lastTypedMs + script.idleAfterEndMs);
+                throw ScriptEnded();
+            }
+            script.nowMs = std::max(script.nowMs, script.keys.front().atMs);
+        }
     };
     platform.discardTypedAhead = [&script] {
         while (!script.keys.empty() && script.keys.front().atMs <= script.nowMs) {

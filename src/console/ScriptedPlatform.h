@@ -4,6 +4,7 @@
 // and a run that ends cleanly, by ScriptEnded, once the script is used up.
 
 #include <deque>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,12 @@ struct Script {
     int buzzes = 0;
     int presents = 0;
     int keysRead = 0;
+    int emptyPolls = 0;            // pollKey calls that found no key: a screen waiting by the clock
+    // Called at every look for a key, before it (the clock at its time) and
+    // after it with what was found; waitKey looks once with nothing found
+    // while the next key is still to come, then once more when it is there.
+    std::function<void()> beforePoll;
+    std::function<void(const std::string& key)> afterPoll;
     int keysDiscarded = 0;
     std::mt19937 generator{1};
 };

@@ -58,6 +58,7 @@ struct OutputState {
     bool pending = false;     // wanted differs from what was sent
     bool tooSmall = false;
     bool presented = false;  // a frame has been handed to present
+    bool answerDue = false;  // a key was taken: its answer goes out at once
     int rows = 0;
     int columns = 0;
     double lastFrameMs = -1e9;
@@ -75,6 +76,7 @@ void ShowCursor(bool shown) {
 // Sends the cells that changed (all of them after a redraw) and flushes.
 void Flush() {
     output.pending = false;
+    output.answerDue = false;
     output.lastFrameMs = NowMs();
     if (output.tooSmall) return;
     // Hidden before the frame, shown once it is out and the cursor is in place.
@@ -189,7 +191,7 @@ void Present(const Screen& screen) {
 }
 
 void FlushIfDue() {
-    if (output.pending && NowMs() - output.lastFrameMs >= FrameIntervalMs) Flush();
+    if (output.pending && (output.answerDue || NowMs() - output.lastFrameMs >= FrameIntervalMs)) Flush();
 }
 
 void FlushPending() {
@@ -198,7 +200,10 @@ void FlushPending() {
 
 void RingBell() { beep(); }
 
-void NoteActivity() { output.lastActivityMs = NowMs(); }
+void NoteActivity() {
+    output.lastActivityMs = NowMs();
+    output.answerDue = true;
+}
 
 int InputWaitMs() {
     const double now = NowMs();

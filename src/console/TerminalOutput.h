@@ -1,8 +1,9 @@
 #pragma once
 // The output: present keeps a copy of the model; a frame sends only the cells
-// that differ from what the terminal shows, at most about 60 times a second,
-// and a frame held back by that limit goes out when pollKey or sleepMs next
-// run. A frame of up to about half the screen's cells is sent by the driver
+// that differ from what the terminal shows. The first frame after a key goes
+// out at once; frames that come by the clock alone (the menu's decoration, a
+// blink) go at most about 60 times a second, and one held back by that limit
+// goes out when pollKey or sleepMs next run, or before a wait for a key. A frame of up to about half the screen's cells is sent by the driver
 // itself (TerminalChangedCells), any other through curses' update. A resize,
 // a resume or a return from "too small" redraws whole. The terminal's cursor
 // is hidden, except where the model asks for it (cursorVisible): there it is
@@ -22,7 +23,8 @@ void FlushPending();
 // Takes the terminal's size and redraws whole, or says that it is too small.
 void Redraw();
 bool TooSmall();
-// A key was taken: the program is busy, not idle.
+// A key was taken: the program is busy, not idle, and the next frame is
+// the key's answer.
 void NoteActivity();
 // How long pollKey may wait for input before a frame is due: at least 2 ms;
 // a whole frame when that time has passed with nothing to show; 50 ms once

@@ -4,8 +4,9 @@
 //
 // pollKey waits on standard input until the next frame may go out (or until
 // a key cut off at the end of a read is due), then reads what is there into
-// the driver's buffer; it and sleepMs act on the signals between two steps of
-// the program.
+// the driver's buffer; waitKey sends what is held back and waits with no
+// timeout. Both, and sleepMs, act on the signals between two steps of the
+// program.
 
 #include "console/TerminalPlatform.h"
 
@@ -43,22 +44,42 @@ std::string NextKey() {
     return key;
 }
 
+// Waits at most waitMs (-1: for ever) for standard input or a signal, and
+// reads what standard input has.
+void WaitForInput(int waitMs) {
+    pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+    const int ready = poll(watched, WakeFd() >= 0 ? 2 : 1, waitMs);
+    if (ready > 0) {
+        if (watched[0].revents & POLLIN) ReadInput();
+        if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) NoteTerminalGone();
+    }
+    EndCutOffWhenDue();
+    ServiceEvents();
+}
+
 std::string PollKey() {
     ServiceEvents();
     FlushIfDue();
     if (KeysWaiting()) return NextKey();
     int waitMs = InputWaitMs();
     if (const int cutOffMs = CutOffWaitMs(); cutOffMs >= 0) waitMs = std::min(waitMs, cutOffMs);
-    pollfd in{STDIN_FILENO, POLLIN, 0};
-    const int ready = poll(&in, 1, waitMs);
-    if (ready > 0) {
-        if (in.revents & POLLIN) ReadInput();
-        if (in.revents & (POLLHUP | POLLERR | POLLNVAL)) NoteTerminalGone();
-    }
-    EndCutOffWhenDue();
-    ServiceEvents();
+    WaitForInput(waitMs);
     FlushIfDue();
     return NextKey();
+}
+
+// No timeout unless a key cut off at the end of a read waits for its rest.
+std::string WaitKey() {
+    for (;;) {
+        ServiceEvents();
+        FlushPending();
+        if (KeysWaiting()) {
+            std::string key = NextKey();
+            if (!key.empty()) return key;
+            continue;
+        }
+        WaitForInput(CutOffWaitMs());
+    }
 }
 
 void SleepMs(double ms) {
@@ -93,6 +114,7 @@ void Buzz() {
 Platform MakePlatform() {
     Platform platform;
     platform.pollKey = PollKey;
+    platform.waitKey = WaitKey;
     platform.discardTypedAhead = [] {
         ServiceEvents();
         DropKeys();

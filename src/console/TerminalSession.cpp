@@ -9,6 +9,7 @@
 
 #include <ncursesw/curses.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -42,6 +43,27 @@ struct SessionState {
 
 SessionState session;
 
+// A byte for every signal noted, so that a wait for input that began just
+// before the signal still ends at once: the flag alone would be seen only
+// after the wait.
+int wakeRead = -1;
+int wakeWrite = -1;
+
+void Wake() {
+    if (wakeWrite < 0) return;
+    const int saved = errno;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = write(wakeWrite, &byte, 1);  // a full pipe already wakes
+    errno = saved;
+}
+
+void DrainWake() {
+    if (wakeRead < 0) return;
+    char bytes[64];
+    while (read(wakeRead, bytes, sizeof bytes) > 0) {
+    }
+}
+
 void EmergencyRestore();
 
 // The first signal asks the program to end between two of its steps. A
@@ -50,6 +72,7 @@ void EmergencyRestore();
 void OnExitSignal(int signal) {
     if (exitSignal == 0) {
         exitSignal = signal;
+        Wake();
         return;
     }
     const int flags = fcntl(STDOUT_FILENO, F_GETFL);
@@ -57,9 +80,18 @@ void OnExitSignal(int signal) {
     if (session.active) EmergencyRestore();
     _exit(128 + signal);
 }
-void OnResize(int) { resizePending = 1; }
-void OnContinue(int) { continuePending = 1; }
-void OnSuspend(int) { suspendPending = 1; }
+void OnResize(int) {
+    resizePending = 1;
+    Wake();
+}
+void OnContinue(int) {
+    continuePending = 1;
+    Wake();
+}
+void OnSuspend(int) {
+    suspendPending = 1;
+    Wake();
+}
 
 // Async-signal-safe: puts the terminal back as the shell had it.
 void EmergencyRestore() {
@@ -179,6 +211,7 @@ void CloseSession() {
 
 // Acts on what the signal handlers noted; called between steps of the program.
 void ServiceEvents() {
+    DrainWake();
     if (exitSignal != 0) {
         const int signal = exitSignal;
         CloseSession();
@@ -196,6 +229,13 @@ void ServiceEvents() {
 void OpenSession() {
     UseUtf8();
     session.haveSavedTermios = tcgetattr(STDIN_FILENO, &session.savedTermios) == 0;
+    if (wakeRead < 0) {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+            wakeRead = ends[0];
+            wakeWrite = ends[1];
+        }
+    }
     // Before newterm, so that curses leaves these signals to the program.
     InstallHandlers();
     session.screen = newterm(nullptr, stdout, stdin);
@@ -232,6 +272,8 @@ void OpenSession() {
 }
 
 bool SessionActive() { return session.active; }
+
+int WakeFd() { return wakeRead; }
 
 void NoteTerminalGone() { exitSignal = SIGHUP; }
 

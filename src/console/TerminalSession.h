@@ -17,6 +17,9 @@ bool SessionActive();
 void CloseSession();
 // Acts on what the signal handlers noted.
 void ServiceEvents();
+// Readable once a signal has been noted and not yet acted on; waits for
+// input watch it as well as standard input (-1 if it could not be made).
+int WakeFd();
 // The terminal went away: the program ends as on SIGHUP.
 void NoteTerminalGone();
 

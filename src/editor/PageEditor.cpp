@@ -156,9 +156,9 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
     DrawMarkers(console, layout, state);
 
     for (;;) {
-        const std::string key = PollKey(console);
+        // Drawn before the wait, so that a key's answer goes out in one frame.
         DrawPageIndicator(screen, state.currentPage, state.pageCount, state.shown.number);
-        if (key.empty()) continue;
+        const std::string key = WaitForKey(console);
         EraseCursorMarkers(screen, layout, state.shown, state.cursorRow, state.cursorColumn);
         if (key == KeyTab) EditNameLine(console, layout, pageFile, page, state, loopsPerMs);
         if (key == KeyUp) {

@@ -66,8 +66,7 @@ std::string ReadTypedLine(Console& console) {
     TypedLine line;
     screen.cursorVisible = true;
     for (;;) {
-        const std::string key = PollKey(console);
-        if (key.empty()) continue;
+        const std::string key = WaitForKey(console);
         if (key == KeyEnter) {
             screen.cursorVisible = false;
             return line.text;

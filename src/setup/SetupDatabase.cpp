@@ -45,12 +45,12 @@ void DrawSetupMenu(Screen& screen) {
     }
 }
 
-// Polls until one of the three keys arrives; every other key is ignored and
+// Waits until one of the three keys arrives; every other key is ignored and
 // nothing typed ahead is thrown away.
 SetupStep RunSetupMenu(Console& console) {
     DrawSetupMenu(console.screen);
     for (;;) {
-        const std::string key = PollKey(console);
+        const std::string key = WaitForKey(console);
         if (key == "1") return SetupStep::ChangeName;
         if (key == "2") return SetupStep::CreateName;
         if (key == "3") return SetupStep::Done;

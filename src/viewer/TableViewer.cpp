@@ -94,9 +94,9 @@ void ViewDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
     DrawColumnTitles(screen, layout, shown, false);
     DrawPage(screen, layout, pageFile, page, shown, currentPage);
     for (;;) {
-        const std::string key = PollKey(console);
+        // Drawn before the wait, so that a key's answer goes out in one frame.
         DrawPageIndicator(screen, currentPage, viewed.pageCount, shown.number);
-        if (key.empty()) continue;
+        const std::string key = WaitForKey(console);
         if (key == KeyPageDown || key == KeyDown) {
             FollowReplacement(console, pageFile, viewed, currentPage);
             // On the last page this shows it again, as read now.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,12 +112,10 @@ TEST_F(ProgramFixture, EditingUsesTheSizesTheParameterFileGivesNow) {
     WriteFile("T.VRT", SmallParameters);
     // The menu is up when another window sets T.VRT up anew with two rows of
     // three columns; then 2 and Enter mark the first cell.
-    auto poll = platform.pollKey;
-    platform.pollKey = [&, poll] {
+    script.beforePoll = [&] {
         if (!script.keys.empty() && script.keys.front().key == "2" && script.keys.front().atMs <= script.nowMs) {
             WriteFile("T.VRT", "T.@#@\r\n 2 \r\n 4 \r\n 3 \r\n 2 \r\nA\r\nB\r\nx\r\ny\r\nz\r\n");
         }
-        return poll();
     };
     Pause(script, 500);
     Type(script, "2");
@@ -310,6 +310,54 @@ TEST_F(ProgramFixture, APointerFileThatIsALinkIsRefusedAndSetupFollows) {
     EXPECT_FALSE(RunsToTheEnd()) << "the screen waits for a key";
     EXPECT_EQ(Row(1).substr(0, 36), "Cannot use vRT.dbs: it is a symbolic");
     EXPECT_NE(Row(2).find("SETUP/CHOOSE DATABASE"), std::string::npos);
+}
+
+// A screen with nothing on a timer waits for the next key without looking by
+// the clock; the menu's decoration and the name line's blink do look.
+TEST(ProgramWaits, OnlyScreensWithATimerPollWhileTheyWait) {
+    struct Case {
+        const char* screen;
+        std::vector<std::string> keys;  // from the main menu to the screen
+        bool polls;
+    };
+    const Case cases[] = {
+        {"the main menu", {}, true},
+        {"the page editor", {"2"}, false},
+        {"the name line", {"2", KeyTab}, true},
+        {"the information window", {"2", KeyF1}, false},
+        {"the table viewer", {"3"}, false},
+        {"setup's menu", {"1"}, false},
+        {"a line typed in setup", {"1", "1"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        TempDirectory directory;
+        WriteFile("vRT.dbs", "T.VRT\r\n");
+        WriteFile("T.VRT", SmallParameters);
+        Script script;
+        Platform platform = ScriptedPlatform(script);
+        Console console{Screen{}, platform};
+        for (const std::string& key : c.keys) Type(script, key);
+        Pause(script, 10000);
+        Type(script, KeyF12);  // ignored by every one of these screens
+        int pollsAtScreen = 0;
+        int pollsWhileWaiting = -1;
+        const int reachKeys = static_cast<int>(c.keys.size());
+        script.afterPoll = [&](const std::string& key) {
+            if (!key.empty() && script.keysRead == reachKeys) pollsAtScreen = script.emptyPolls;
+            if (key == KeyF12) pollsWhileWaiting = script.emptyPolls - pollsAtScreen;
+        };
+        try {
+            RunProgram(console);
+        } catch (const ScriptEnded&) {
+        }
+        ASSERT_GE(pollsWhileWaiting, 0) << "the last key was not read";
+        if (c.polls) {
+            EXPECT_GT(pollsWhileWaiting, 100);
+        } else {
+            EXPECT_EQ(pollsWhileWaiting, 0);
+        }
+    }
 }
 
 }  // namespace

@@ -43,12 +43,10 @@ struct EditorRun {
     std::function<void(const std::string&)> beforeKey;
 
     explicit EditorRun(DatabaseLayout shape) : layout(std::move(shape)) {
-        auto poll = platform.pollKey;
-        platform.pollKey = [this, poll] {
+        script.beforePoll = [this] {
             if (beforeKey && !script.keys.empty() && script.keys.front().atMs <= script.nowMs) {
                 beforeKey(script.keys.front().key);
             }
-            return poll();
         };
     }
     ~EditorRun() { ClosePageFile(pageFile); }

@@ -285,13 +285,12 @@ TEST(LineEntry, TheCursorIsShownWhereTheNextCharacterGoesWhileTheLineIsTyped) {
         SCOPED_TRACE(c.places.back());
         EntryRun run;
         std::vector<std::string> places;
-        run.platform.pollKey = [&run, &places, poll = run.platform.pollKey] {
+        run.script.beforePoll = [&run, &places] {
             if (!run.script.keys.empty() && run.script.keys.front().atMs <= run.script.nowMs) {
                 const Screen& screen = run.console.screen;
                 const std::string place = std::to_string(screen.cursorRow) + "," + std::to_string(screen.cursorColumn);
                 places.push_back((screen.cursorVisible ? "shown " : "hidden ") + place);
             }
-            return poll();
         };
         run.TypeLine(c.keys);
         if (c.prompted) {

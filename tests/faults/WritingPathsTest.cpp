@@ -122,9 +122,8 @@ std::function<void(Trial&)> SetupAction(std::string typed, bool overwriting) {
         if (overwriting) run.Answer("y");
         run.Answers({"2", "10", "3", "8", "A", "B", "x", "y", "z"});
         const int lastKey = static_cast<int>(run.script.keys.size());
-        run.platform.pollKey = [&trial, &run, lastKey, poll = run.platform.pollKey] {
+        run.script.beforePoll = [&trial, &run, lastKey] {
             if (run.script.keysRead == lastKey - 1) trial.Arm();
-            return poll();
         };
         const bool returned = run.Returns(1);
         trial.Finish();

@@ -208,14 +208,11 @@ TEST(Overwrite, AnEditorThatTookThePagesDuringTheQuestionsIsNotOverwritten) {
     const Entries before = DirectoryEntries();
     // Another window starts editing ABC.VRT as the last title is typed.
     PageFile editor;
-    const auto poll = run.platform.pollKey;
-    run.platform.pollKey = [&, poll] {
-        std::string key = poll();
+    run.script.afterPoll = [&](const std::string& key) {
         if (!key.empty() && run.script.keys.empty() && !IsOpen(editor)) {
             OpenPageFile(editor, "ABC.@#@", 1, 1);
             EXPECT_TRUE(LockForEditing(editor));
         }
-        return key;
     };
     run.TimeTheBuzz();
     run.TypeOverwrite();

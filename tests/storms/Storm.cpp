@@ -260,7 +260,7 @@ std::string FindZeroCell(const Screen& screen) {
 }
 
 StormRun::StormRun(std::string shapeName, std::uint32_t stormSeed) : shape(std::move(shapeName)), seed(stormSeed) {
-    platform.pollKey = [this, poll = platform.pollKey] {
+    script.beforePoll = [this] {
         if (atNextPoll) {
             const std::function<void()> once = std::move(atNextPoll);
             atNextPoll = nullptr;
@@ -273,7 +273,8 @@ StormRun::StormRun(std::string shapeName, std::uint32_t stormSeed) : shape(std::
             idleCheckDue = false;
             afterIdlePoll();
         }
-        std::string key = poll();
+    };
+    script.afterPoll = [this](const std::string& key) {
         lastPollEmpty = key.empty();
         if (!key.empty()) {
             ++keysTaken;
@@ -281,7 +282,6 @@ StormRun::StormRun(std::string shapeName, std::uint32_t stormSeed) : shape(std::
             recentKeys.push_back(KeyName(key));
             if (recentKeys.size() > RecentKeysKept) recentKeys.pop_front();
         }
-        return key;
     };
 }
 

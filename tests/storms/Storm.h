@@ -90,7 +90,7 @@ std::string FindZeroCell(const Screen& screen);
 struct StormStopped {};
 
 // One storm: a fresh working directory, the scripted platform and a console,
-// with pollKey hooked so that afterKey runs once a key has been handled (at
+// with the key polls hooked so that afterKey runs once a key has been handled (at
 // the poll that follows it), and afterIdlePoll once after that, at the first
 // poll that follows an empty one.
 struct StormRun {

@@ -57,11 +57,10 @@ struct ViewerRun {
     std::map<int, std::function<void()>> beforeKey;  // run just before key n (from 1) is read
 
     explicit ViewerRun(DatabaseLayout shape) : layout(std::move(shape)) {
-        platform.pollKey = [this, poll = platform.pollKey] {
+        script.beforePoll = [this] {
             if (!script.keys.empty() && script.keys.front().atMs <= script.nowMs) {
                 if (auto action = beforeKey.find(script.keysRead + 1); action != beforeKey.end()) action->second();
             }
-            return poll();
         };
     }
     ~ViewerRun() { ClosePageFile(pageFile); }
