@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "editor/GridGeometry.h"
+#include "grid/GridGeometry.h"
 
 namespace vrt {
 

@@ -7,9 +7,9 @@
 #include "console/Keyboard.h"
 #include "console/Keys.h"
 #include "editor/EditorState.h"
-#include "editor/GridDrawing.h"
+#include "grid/GridDrawing.h"
 #include "editor/NameLineEditor.h"
-#include "editor/Notice.h"
+#include "grid/Notice.h"
 #include "editor/PageInsertDelete.h"
 #include "info/InformationWindow.h"
 

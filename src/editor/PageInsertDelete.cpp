@@ -5,8 +5,8 @@
 
 #include "common/Numbers.h"
 #include "console/Failure.h"
-#include "editor/GridDrawing.h"
-#include "editor/Notice.h"
+#include "grid/GridDrawing.h"
+#include "grid/Notice.h"
 #include "entry/LineEntry.h"
 
 namespace vrt {

@@ -6,9 +6,9 @@
 #include "console/Failure.h"
 #include "console/Keyboard.h"
 #include "console/Keys.h"
-#include "editor/GridDrawing.h"
-#include "editor/GridGeometry.h"
-#include "editor/Notice.h"
+#include "grid/GridDrawing.h"
+#include "grid/GridGeometry.h"
+#include "grid/Notice.h"
 #include "info/InformationWindow.h"
 #include "viewer/TextExport.h"
 

@@ -11,25 +11,10 @@
 #include "editor/PageEditor.h"
 #include "storage/PageFile.h"
 #include "support/TempDirectory.h"
+#include "support/TestDatabase.h"
 
 namespace vrt {
 
-// A layout of the given shape: row titles R1, R2, ...; column titles 1, 2, ...
-// cut to columnWidth - 1 characters.
-inline DatabaseLayout MakeLayout(int rows, int rowTitleWidth, int columns, int columnWidth) {
-    DatabaseLayout layout;
-    layout.parameterFileName = "T.VRT";
-    layout.pageFileName = "T.@#@";
-    layout.rowCount = rows;
-    layout.rowTitleWidth = rowTitleWidth;
-    layout.columnCount = columns;
-    layout.columnWidth = columnWidth;
-    for (int i = 1; i <= rows; ++i) layout.rowTitles.push_back("R" + std::to_string(i));
-    for (int j = 1; j <= columns; ++j) {
-        layout.columnTitles.push_back(std::to_string(j).substr(0, static_cast<std::size_t>(columnWidth - 1)));
-    }
-    return layout;
-}
 
 struct EditorRun {
     TempDirectory directory;

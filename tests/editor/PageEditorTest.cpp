@@ -7,7 +7,7 @@
 
 #include "EditorRun.h"
 #include "support/FaultInjection.h"
-#include "editor/GridDrawing.h"
+#include "grid/GridDrawing.h"
 
 namespace vrt {
 namespace {

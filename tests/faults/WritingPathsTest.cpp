@@ -12,7 +12,7 @@
 #include "data/CheckCommand.h"
 #include "data/ImportCommand.h"
 #include "editor/EditorRun.h"
-#include "editor/GridDrawing.h"
+#include "grid/GridDrawing.h"
 #include "setup/SetupRun.h"
 #include "storage/FileNames.h"
 #include "storage/ParameterFile.h"

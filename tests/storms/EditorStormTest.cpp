@@ -16,7 +16,7 @@
 #include "Storm.h"
 #include "support/FaultInjection.h"
 #include "console/Keys.h"
-#include "editor/Notice.h"
+#include "grid/Notice.h"
 #include "editor/PageEditor.h"
 #include "info/InformationText.h"
 #include "storage/PageFile.h"

@@ -12,7 +12,7 @@
 #include "Shapes.h"
 #include "Storm.h"
 #include "console/Keys.h"
-#include "editor/Notice.h"
+#include "grid/Notice.h"
 #include "info/InformationText.h"
 #include "storage/PageFile.h"
 #include "storage/PageRecord.h"

@@ -31,6 +31,23 @@ inline DatabaseLayout TestLayout(int rows, int rowTitleWidth, int columns, int c
     return layout;
 }
 
+// A layout of the given shape: row titles R1, R2, ...; column titles 1, 2, ...
+// cut to columnWidth - 1 characters, in files T.VRT and T.@#@.
+inline DatabaseLayout MakeLayout(int rows, int rowTitleWidth, int columns, int columnWidth) {
+    DatabaseLayout layout;
+    layout.parameterFileName = "T.VRT";
+    layout.pageFileName = "T.@#@";
+    layout.rowCount = rows;
+    layout.rowTitleWidth = rowTitleWidth;
+    layout.columnCount = columns;
+    layout.columnWidth = columnWidth;
+    for (int i = 1; i <= rows; ++i) layout.rowTitles.push_back("R" + std::to_string(i));
+    for (int j = 1; j <= columns; ++j) {
+        layout.columnTitles.push_back(std::to_string(j).substr(0, static_cast<std::size_t>(columnWidth - 1)));
+    }
+    return layout;
+}
+
 // A page with marks at the (row, column) pairs, every other cell blank.
 inline PageRecord TestPage(const DatabaseLayout& layout, const std::string& name, const std::string& department,
                            const std::vector<std::pair<int, int>>& marks = {}) {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ViewerRun.h"
-#include "editor/Notice.h"
+#include "grid/Notice.h"
 
 namespace vrt {
 namespace {

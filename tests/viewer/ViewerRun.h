@@ -15,7 +15,7 @@
 
 #include "console/Keys.h"
 #include "console/ScriptedPlatform.h"
-#include "editor/GridDrawing.h"
+#include "grid/GridDrawing.h"
 #include "storage/PageFile.h"
 #include "support/TempDirectory.h"
 #include "support/TestDatabase.h"

@@ -1,8 +1,8 @@
-#include "editor/GridGeometry.h"
+#include "grid/GridGeometry.h"
 
 #include <gtest/gtest.h>
 
-#include "EditorRun.h"
+#include "support/TestDatabase.h"
 
 namespace vrt {
 namespace {

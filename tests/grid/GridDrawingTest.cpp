@@ -1,10 +1,10 @@
-#include "editor/GridDrawing.h"
+#include "grid/GridDrawing.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "EditorRun.h"
+#include "support/TestDatabase.h"
 
 namespace vrt {
 namespace {

@@ -1,4 +1,4 @@
-#include "editor/GridGeometry.h"
+#include "grid/GridGeometry.h"
 
 #include <algorithm>
 

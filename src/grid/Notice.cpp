@@ -1,4 +1,4 @@
-#include "editor/Notice.h"
+#include "grid/Notice.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // line and its labels below, and the editor's cursor markers.
 
 #include "console/Platform.h"
-#include "editor/GridGeometry.h"
+#include "grid/GridGeometry.h"
 #include "storage/PageRecord.h"
 
 namespace vrt {

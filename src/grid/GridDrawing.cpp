@@ -1,4 +1,4 @@
-#include "editor/GridDrawing.h"
+#include "grid/GridDrawing.h"
 
 #include <algorithm>
 #include <string>
