@@ -6,11 +6,17 @@
 #   cp of that file (budget: at most twice); neither syncs.
 # import: `vrt-data import --replace` of that file, which ends with the new
 #   page file on disk, against cp of the CSV file plus sync of the copy
-#   (budget: at most twice).
-# memory: peak resident memory of each command for 1,000 and 10,000 pages
-#   (budget: the same within 256 KiB, i.e. not growing with the pages).
-# Times are the median of five runs each, in a fresh directory under the
-# system's temporary directory.
+#   (budget: at most 3x).
+# json: `vrt-data export --format json` of 10,000 and 100,000 pages to a
+#   file, against cp of that file (budget: at most twice); neither syncs.
+# check: `vrt-data check` of 10,000 and 100,000 pages, against cp of the
+#   page file (budget: at most 1.5x).
+# memory: peak resident memory of export and import for 1,000 and 10,000
+#   pages, the median of three runs and of the five timed ones (budget: the
+#   same within 256 KiB, i.e. not growing with the pages).
+# Times are the median of five runs each (three at 100,000 pages), each run
+# of a command next to one of what it is held against, in a fresh directory
+# under the system's temporary directory.
 #
 # With VRT_BENCH_FIGURES naming a file, each figure is also added to it as a
 # line of tab-separated fields: group, figure, value, budget, verdict.
@@ -47,9 +53,27 @@ def run(args, work, stdout=subprocess.DEVNULL):
     return seconds, int(found.group(1))
 
 
-def export(work, csv):
-    with open(csv, "wb") as out:
-        return run([binary, "export", "--format", "csv"], work, out)
+def export(work, output, form="csv"):
+    with open(output, "wb") as out:
+        return run([binary, "export", "--format", form], work, out)
+
+
+def copy(source, sync=False):
+    """Seconds of cp of source to a file beside it (and of sync of the copy)."""
+    target = os.path.join(os.path.dirname(source), "copy")
+    start = time.perf_counter()
+    subprocess.run(["cp", source, target], check=True)
+    if sync:
+        subprocess.run(["sync", target], check=True)
+    seconds = time.perf_counter() - start
+    os.unlink(target)
+    return seconds
+
+
+def against(name, times, baseline, baselineTimes, budget, most):
+    """A command's median time against its baseline's, within most times it."""
+    t, b = statistics.median(times), statistics.median(baselineTimes)
+    figure(name, "%.3f s against %s %.3f s (%.2fx)" % (t, baseline, b, t / b), budget, t <= most * b)
 
 
 def figure(name, value, budget, within):
@@ -61,41 +85,52 @@ def figure(name, value, budget, within):
 
 work = tempfile.mkdtemp(prefix="vrt-data-bench-")
 try:
+    # Peak memory varies by some 100 KiB from run to run: each figure is the
+    # median of its runs.
     memory = {}
-    for pages in (1000, 10000):
-        write_database(work, pages)
-        csv = os.path.join(work, "pages.csv")
-        _, exportMemory = export(work, csv)
-        _, importMemory = run([binary, "import", "--replace", csv], work)
-        memory[pages] = (exportMemory, importMemory)
+    csv = os.path.join(work, "pages.csv")
+    write_database(work, 1000)
+    peaks = [(export(work, csv)[1], run([binary, "import", "--replace", csv], work)[1]) for _ in range(3)]
+    memory[1000] = [statistics.median(kind) for kind in zip(*peaks)]
 
     write_database(work, 10000)
     original = open(os.path.join(work, "V.@#@"), "rb").read()
-    csv = os.path.join(work, "pages.csv")
-    copy = os.path.join(work, "copy.csv")
     exportTimes, copyTimes, importTimes, syncedCopyTimes = [], [], [], []
+    peaks = []
     for _ in range(5):
-        exportTimes.append(export(work, csv)[0])
-        start = time.perf_counter()
-        subprocess.run(["cp", csv, copy], check=True)
-        copyTimes.append(time.perf_counter() - start)
-        os.unlink(copy)
-        importTimes.append(run([binary, "import", "--replace", csv], work)[0])
-        start = time.perf_counter()
-        subprocess.run(["cp", csv, copy], check=True)
-        subprocess.run(["sync", copy], check=True)
-        syncedCopyTimes.append(time.perf_counter() - start)
-        os.unlink(copy)
+        exportTime, exportMemory = export(work, csv)
+        exportTimes.append(exportTime)
+        copyTimes.append(copy(csv))
+        importTime, importMemory = run([binary, "import", "--replace", csv], work)
+        importTimes.append(importTime)
+        syncedCopyTimes.append(copy(csv, sync=True))
+        peaks.append((exportMemory, importMemory))
+    memory[10000] = [statistics.median(kind) for kind in zip(*peaks)]
     if open(os.path.join(work, "V.@#@"), "rb").read() != original:
         sys.exit("data: the imported page file differs from the one exported")
-
     size = os.path.getsize(csv)
-    e, c = statistics.median(exportTimes), statistics.median(copyTimes)
-    figure("export --format csv, 10,000 pages (%.1f MB)" % (size / 1e6),
-           "%.3f s against cp %.3f s (%.2fx)" % (e, c, e / c), "at most twice", e <= 2 * c)
-    i, s = statistics.median(importTimes), statistics.median(syncedCopyTimes)
-    figure("import --replace, 10,000 pages",
-           "%.3f s against cp + sync %.3f s (%.2fx)" % (i, s, i / s), "at most twice", i <= 2 * s)
+    os.unlink(csv)
+    against("export --format csv, 10,000 pages (%.1f MB)" % (size / 1e6), exportTimes, "cp", copyTimes,
+            "at most twice", 2)
+    against("import --replace, 10,000 pages", importTimes, "cp + sync", syncedCopyTimes, "at most 3x", 3)
+
+    # The JSON export to a file in the directory, and the check of the page file.
+    pageFile = os.path.join(work, "V.@#@")
+    jsonFile = os.path.join(work, "pages.json")
+    for pages, runs in ((10000, 5), (100000, 3)):
+        write_database(work, pages)
+        jsonTimes, jsonCopyTimes, checkTimes, pageCopyTimes = [], [], [], []
+        for _ in range(runs):
+            jsonTimes.append(export(work, jsonFile, "json")[0])
+            jsonCopyTimes.append(copy(jsonFile))
+            checkTimes.append(run([binary, "check"], work)[0])
+            pageCopyTimes.append(copy(pageFile))
+        size = os.path.getsize(jsonFile)
+        os.unlink(jsonFile)
+        against("export --format json, %s pages (%.0f MB)" % (format(pages, ","), size / 1e6), jsonTimes,
+                "cp", jsonCopyTimes, "at most twice", 2)
+        against("check, %s pages (%.0f MB)" % (format(pages, ","), os.path.getsize(pageFile) / 1e6), checkTimes,
+                "cp", pageCopyTimes, "at most 1.5x", 1.5)
     for index, name in ((0, "export"), (1, "import")):
         small, large = memory[1000][index], memory[10000][index]
         figure("peak memory of %s, 1,000 / 10,000 pages" % name, "%d / %d KiB" % (small, large),

@@ -115,19 +115,36 @@ void EndLine(Import& import, const CsvPlace& end) {
     if (!import.isLongForm) import.csvForm.record = import.shape.blank;
 }
 
+// A plain line, split here so that the work on each field is in line with
+// the splitting.
+void ReadPlainLine(Import& import, std::string_view fields, char separator, long long line) {
+    std::size_t count = 0;
+    if (import.headerRead && !import.isLongForm) {
+        count = ReadCsvLine(import.csvForm, import.shape, import.checks, fields, separator);
+    } else {
+        count = SplitPlainLine(fields, separator, [&import](std::string_view value, std::size_t column) {
+            KeepField(import, value, column);
+        });
+    }
+    EndLine(import, CsvPlace{line, count});
+}
+
 // Reads and checks every page of the CSV file, adding them to the writer
 // while nothing has been refused. False when something was.
-bool ReadPages(Import& import, int input) {
+bool ReadPages(Import& import, int input, CsvParsing parsing) {
     Refusals& refusals = import.refusals;
     import.csvForm.record = import.shape.blank;
     const CsvHandlers handlers{
         &import,
+        [](void* context, std::string_view fields, char separator, long long line) {
+            ReadPlainLine(*static_cast<Import*>(context), fields, separator, line);
+        },
         [](void* context, std::string_view value, const CsvPlace& place) {
             ReadField(*static_cast<Import*>(context), value, place);
         },
         [](void* context, const CsvPlace& end) { EndLine(*static_cast<Import*>(context), end); },
     };
-    const CsvEnd end = ReadCsv(input, handlers);
+    const CsvEnd end = ReadCsv(input, handlers, parsing);
     if (end.readError != 0) {
         refusals.err << "vrt-data: " << refusals.source << ": " << std::strerror(end.readError) << "\n";
         return false;
@@ -165,7 +182,7 @@ int ImportInto(const std::string& parameterFile, const ImportOptions& options, R
     PageWriter& writer = files.writer;
     if (!BeginPageFile(layout, options.replace, files.pageFile, writer, err)) return ExitRefused;
     Import import{layout, refusals, writer, files.notes, ShapeOf(layout)};
-    if (!ReadPages(import, files.input)) {
+    if (!ReadPages(import, files.input, options.parsing)) {
         AbandonReplacement(writer.file);
         return ExitRefused;
     }

@@ -5,11 +5,14 @@
 #include <iosfwd>
 #include <string>
 
+#include "data/CsvReader.h"
+
 namespace vrt {
 
 struct ImportOptions {
     std::string csvFile;  // a path; "-" for standard input
     bool replace = false;
+    CsvParsing parsing = CsvParsing::PlainLinesByHand;
 };
 
 // Checks every field of the CSV file first and writes nothing when one is

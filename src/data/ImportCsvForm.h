@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/CsvReader.h"
 #include "data/ImportChecks.h"
 #include "data/ImportPageFile.h"
 #include "storage/DatabaseLayout.h"
@@ -37,19 +38,40 @@ void ReadCsvHeader(CsvFormReading& reading, const DatabaseLayout& layout, const 
 void ReadCsvText(CsvFormReading& reading, const RecordShape& shape, LineChecks& checks, std::string_view value,
                  std::size_t column);
 
-// A field, into the record of its line's page. Nearly all fields are a
-// cell's 0 or 1, which take the short way, here in line.
+// A cell's 0 or 1, as nearly all fields are, into record, here in line;
+// false for any other field.
+inline bool ReadCellDigit(const CsvColumn& heading, std::string_view value, char* record) {
+    if (heading.role != CsvRole::Cell || value.size() != 1 || (value[0] != '0' && value[0] != '1')) return false;
+    // Set without a branch on the digit, as marks fall at random.
+    const int marked = value[0] - '0';
+    record[heading.cell] = static_cast<char>(EmptyCell - marked * (EmptyCell - MarkedCell));
+    return true;
+}
+
+// A field, into the record of its line's page.
 inline void ReadCsvField(CsvFormReading& reading, const RecordShape& shape, LineChecks& checks, std::string_view value,
                          std::size_t column) {
     if (column >= reading.columns.size()) return;
-    const CsvColumn& heading = reading.columns[column];
-    if (heading.role == CsvRole::Cell && value.size() == 1 && (value[0] == '0' || value[0] == '1')) {
-        // Set without a branch on the digit, as marks fall at random.
-        const int marked = value[0] - '0';
-        reading.record[heading.cell] = static_cast<char>(EmptyCell - marked * (EmptyCell - MarkedCell));
-        return;
+    if (!ReadCellDigit(reading.columns[column], value, reading.record.data())) {
+        ReadCsvText(reading, shape, checks, value, column);
     }
-    ReadCsvText(reading, shape, checks, value, column);
+}
+
+// The fields of a plain line (see SplitPlainLine), into the record of its
+// page; returns their count.
+inline std::size_t ReadCsvLine(CsvFormReading& reading, const RecordShape& shape, LineChecks& checks,
+                               std::string_view fields, char separator) {
+    // Held by value, as the compiler would load them again after each byte
+    // stored.
+    const CsvColumn* const columns = reading.columns.data();
+    const std::size_t known = reading.columns.size();
+    return SplitPlainLine(fields, separator,
+                          [&reading, &shape, &checks, columns, known,
+                           record = reading.record.data()](std::string_view value, std::size_t column) mutable {
+                              if (column >= known || ReadCellDigit(columns[column], value, record)) return;
+                              ReadCsvText(reading, shape, checks, value, column);
+                              record = reading.record.data();
+                          });
 }
 
 }  // namespace vrt

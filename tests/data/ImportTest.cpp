@@ -46,11 +46,11 @@ struct ImportFixture : testing::Test {
     std::string Page(const std::vector<std::string>& marks, const std::string& name, const std::string& department) {
         return PageBytes(layout, marks, name, department);
     }
-    Outcome Import(const std::string& csv, bool replace = false) {
+    Outcome Import(const std::string& csv, bool replace = false, CsvParsing parsing = CsvParsing::PlainLinesByHand) {
         WriteFile("in.csv", csv);
         std::ostringstream err;
         Outcome outcome;
-        outcome.status = ImportPages(layout.parameterFileName, ImportOptions{"in.csv", replace}, err);
+        outcome.status = ImportPages(layout.parameterFileName, ImportOptions{"in.csv", replace, parsing}, err);
         outcome.err = err.str();
         return outcome;
     }
@@ -292,6 +292,50 @@ TEST_F(ImportCsvForm, ManyPagesStreamThroughAndALateRefusalWritesNothing) {
                                ", column 1703: value \"7\" is not 0 or 1\n");
     EXPECT_TRUE(Pages() == before) << "the page file changed";
     EXPECT_EQ(Entries(), DatabaseEntries());
+}
+
+// Lines split by hand give the pages, or the refusals, that the same lines
+// give through libcsv.
+TEST_F(ImportCsvForm, LinesSplitByHandImportAsThroughLibcsv) {
+    const std::string semicolons = "page;name;department;Mon/9;Mon/10;Mon/a,b;Tue/9;Tue/10;Tue/a,b\r\n";
+    const std::string tabs = "page\tname\tdepartment\tMon/9\tMon/10\tMon/a,b\tTue/9\tTue/10\tTue/a,b\n";
+    std::string longLine = "3,Cy,Ops";
+    while (longLine.size() < 300 * 1024) longLine += ",0";
+    const struct {
+        const char* label;
+        std::string csv;
+        bool imported;
+    } cases[] = {
+        {"CR LF and quoted lines among plain ones",
+         CsvHeader + "1,Ann,Ops,1,0,0,0,0,1\r\n\"2\",\"Smith, J\",Ops,0,1,0,0,0,0\r\n3,Cy,,0,0,1,0,0,0\r\n", true},
+        {"LF alone and no line end at the end",
+         "\xEF\xBB\xBF" + CsvHeader + "\n1,Ann,Ops,1,0,0,0,0,1\n2,Bo,Ops,0,0,0,0,0,1", true},
+        {"empty cells and blanks", CsvHeader + "1, Ann ,, ,1,,\t0 ,\t,\r\n \r\n2,Bo,\t,,,,,,\r\n", true},
+        {"semicolons", semicolons + "1;Smith, J;Ops; 1 ;0;;0;0;1\r\n2;Bo;\"Ops; 2\";0;0;0;0;0;0\r\n", true},
+        {"tabs", tabs + "1\t Smith, J \tOps; 2\t1\t\t \t\t0\t1\n\t\t\n2\tBo\t\t0\t0\t0\t0\t0\t0\n", true},
+        {"bad cells and names",
+         CsvHeader + "1,Ann,Ops,2,0,x,0,0,1\r\n0,Bo,Ops,0,0,0,0,0\r\n3," + std::string(26, 'n') +
+             ",Ops,0,\" 7\",0,0,0,0\r\n4,Zo\xC3,\u263A,0,0,0,0,0,0\r\n5,Ed,Ops,0,0,0,0,0,0,0\r\n",
+         false},
+        {"a stray quote after a bad cell", CsvHeader + "1,Ann,Ops,0,0,0,0,0,3\r\n2,B\"o,Ops,0,0,0,0,0,0\r\n", false},
+        {"a quote not closed", CsvHeader + "1,Ann,Ops,0,0,0,0,0,1\r\n2,\"Bo,Ops,0,0,0,0,0,0\r\n", false},
+        {"a line longer than a read",
+         CsvHeader + "1,Ann,Ops,1,0,0,0,0,1\r\n" + longLine + "\r\n4,Di,Ops,2,0,0,0,0,0\r\n", false},
+        {"the long form", LongHeader + "1,Ann,Ops,Mon,9\r\n\"2\",Bo,Ops,Tue,\"a,b\"\n1, Ann ,Ops,Tue,10\r\n", true},
+        {"the long form, refused", LongHeader + "1,Ann,Ops,Wed,9\r\n1,Bob,Ops,Tue,9\r\n,Cy,Ops,Mon,9,\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteFile(layout.pageFileName, oldPages);
+        const Outcome byHand = Import(c.csv, true);
+        const std::string pages = Pages();
+        EXPECT_EQ(byHand.status, c.imported ? ExitSuccess : ExitRefused) << byHand.err;
+        WriteFile(layout.pageFileName, oldPages);
+        const Outcome throughLibcsv = Import(c.csv, true, CsvParsing::AllThroughLibcsv);
+        EXPECT_EQ(byHand.status, throughLibcsv.status);
+        EXPECT_EQ(byHand.err, throughLibcsv.err);
+        EXPECT_TRUE(pages == Pages()) << "the pages differ";
+    }
 }
 
 TEST_F(ImportLongForm, LinesOfOnePageNumberMakeOnePageInTheOrderNumbersFirstCome) {
