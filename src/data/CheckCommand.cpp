@@ -195,14 +195,31 @@ const SoundBytes& Sound() {
     return sound;
 }
 
+// Whether every cell byte is 0, 2 or 32: sixteen at a time in the vector
+// registers (the compiler's vector extension), the rest through the table.
+bool CellsAreSound(const char* cells, std::size_t count, const SoundBytes& sound) {
+    using Lanes = unsigned char __attribute__((vector_size(16)));
+    Lanes allSound = ~Lanes{};
+    std::size_t at = 0;
+    for (; at + sizeof(Lanes) <= count; at += sizeof(Lanes)) {
+        Lanes bytes;
+        std::memcpy(&bytes, cells + at, sizeof bytes);
+        allSound &= reinterpret_cast<Lanes>((bytes == 0) | (bytes == MarkedCell) | (bytes == EmptyCell));
+    }
+    std::uint64_t halves[2];
+    std::memcpy(halves, &allSound, sizeof halves);
+    unsigned char rest = (halves[0] & halves[1]) == ~std::uint64_t{0};
+    for (; at < count; ++at) rest &= sound.cell[static_cast<unsigned char>(cells[at])];
+    return rest != 0;
+}
+
 // Whether the record has nothing to report: one pass without a branch per
 // byte, as nearly every record is sound and only one that is not is looked
 // at byte by byte.
 bool RecordIsSound(std::span<const char> record, std::size_t cells) {
     const SoundBytes& sound = Sound();
     const std::size_t cellBytes = std::min(cells, record.size());
-    unsigned char allSound = 1;
-    for (std::size_t at = 0; at < cellBytes; ++at) allSound &= sound.cell[static_cast<unsigned char>(record[at])];
+    unsigned char allSound = CellsAreSound(record.data(), cellBytes, sound);
     for (std::size_t at = cellBytes; at < record.size(); ++at) allSound &= sound.text[static_cast<unsigned char>(record[at])];
     return allSound != 0;
 }
