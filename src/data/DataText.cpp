@@ -1,5 +1,6 @@
 #include "data/DataText.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 
@@ -80,6 +81,28 @@ std::string ShownText(std::string_view bytes) {
         if (byte == '\0') byte = ' ';
     }
     return Utf8FromCp437(TrimBlanks(blanks));
+}
+
+void AppendJsonText(std::string& json, std::string_view bytes) {
+    // Each byte's UTF-8 glyph, with the quote and the backslash escaped; no
+    // byte becomes a control character, so nothing else needs an escape.
+    static const std::array<std::string, 256> glyphs = [] {
+        std::array<std::string, 256> table;
+        for (int code = 0; code < 256; ++code) {
+            table[static_cast<std::size_t>(code)] = code == '"'    ? "\\\""
+                                                    : code == '\\' ? "\\\\"
+                                                                     : Utf8FromCp437(std::string(1, static_cast<char>(code)));
+        }
+        return table;
+    }();
+    const auto blank = [](char byte) { return byte == ' ' || byte == '\0'; };
+    std::size_t first = 0;
+    std::size_t end = bytes.size();
+    while (first < end && blank(bytes[first])) ++first;
+    while (end > first && blank(bytes[end - 1])) --end;
+    json += '"';
+    for (std::size_t at = first; at < end; ++at) json += glyphs[static_cast<std::uint8_t>(bytes[at])];
+    json += '"';
 }
 
 Cp437Conversion Cp437FromUtf8(std::string_view text) {

@@ -14,6 +14,9 @@ std::string Utf8FromCp437(std::string_view bytes);
 // around it dropped, in UTF-8.
 std::string ShownText(std::string_view bytes);
 std::string_view TrimBlanks(std::string_view text);
+// Appends the text as it shows (ShownText) as a JSON string, in the bytes
+// the JSON library's dump() writes for it, without building one.
+void AppendJsonText(std::string& json, std::string_view bytes);
 
 // What went wrong turning UTF-8 into code page 437 bytes: "" when nothing did.
 struct Cp437Conversion {

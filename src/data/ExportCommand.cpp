@@ -149,16 +149,15 @@ void WriteJson(const Database& database, Output& output) {
     text += "\"pages\":[";
     PageReader reader;
     // Each page is written as the library would dump its object, without
-    // building one: only the two texts go through the library, for their
-    // escapes.
+    // building one.
     for (long long n = 1; n <= database.pageCount; ++n) {
         const std::string_view record = ReadPageRecord(database, reader, n);
         text += n == 1 ? "\n{\"page\":" : ",\n{\"page\":";
         text += std::to_string(n);
         text += ",\"name\":";
-        text += Json(ShownText(NameField(layout, record))).dump();
+        AppendJsonText(text, NameField(layout, record));
         text += ",\"department\":";
-        text += Json(ShownText(DepartmentField(layout, record))).dump();
+        AppendJsonText(text, DepartmentField(layout, record));
         text += ",\"marks\":[";
         for (int row = 0; row < layout.rowCount; ++row) {
             // "[1,0,...]": a digit and a comma for each cell, the last comma

@@ -2,6 +2,9 @@
 
 #include "data/DataText.h"
 
+#include <nlohmann/json.hpp>
+#include <string>
+
 namespace vrt {
 namespace {
 
@@ -20,6 +23,27 @@ TEST(DataText, ControlBytesBecomeGlyphsAndZerosBlanks) {
     EXPECT_EQ(ShownText(std::string("  Ann\0\0 ", 8)), "Ann");
     EXPECT_EQ(ShownText(std::string("\0\0\0", 3)), "");
     EXPECT_EQ(Printable("a\x1b[2J\n"), "a\\x1B[2J\\x0A");
+}
+
+// The JSON export writes names and departments itself: in the same bytes as
+// the library's dump of the text as it shows, for every byte anywhere.
+TEST(DataText, JsonTextIsWhatTheLibraryDumps) {
+    const std::string edges[] = {"", " ", "  ", std::string(1, '\0'), std::string(" \0 ", 3)};
+    for (int code = 0; code < 256; ++code) {
+        const std::string byte(1, static_cast<char>(code));
+        for (const std::string& before : edges) {
+            for (const std::string& after : edges) {
+                for (const std::string& text : {before + byte + after, before + "A" + byte + "b" + after}) {
+                    std::string json;
+                    AppendJsonText(json, text);
+                    EXPECT_EQ(json, nlohmann::ordered_json(ShownText(text)).dump()) << "byte " << code;
+                }
+            }
+        }
+    }
+    std::string json = "x";
+    AppendJsonText(json, "\"a\\b\"");
+    EXPECT_EQ(json, "x\"\\\"a\\\\b\\\"\"") << "appended, the quote and the backslash escaped";
 }
 
 TEST(DataText, TextWithoutAPrintingCodePageFormIsRefused) {
