@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
+
 #include "storage/PageFile.h"
 
 namespace {
@@ -60,16 +62,12 @@ std::string MakePages() {
     return bytes;
 }
 
-double MsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 double TimeChange(const char* what, const std::function<vrt::FileResult()>& change) {
     const auto start = std::chrono::steady_clock::now();
     if (const vrt::FileResult result = change(); !result) {
         Fail(std::string(what) + " failed with errno " + std::to_string(result.error));
     }
-    return MsSince(start);
+    return bench::MsSince(start);
 }
 
 // The yardstick: the page file's bytes read and written once into a new
@@ -90,21 +88,13 @@ double CopyOnce() {
     if (fsync(to) != 0) Fail("the copy could not be synced");
     close(from);
     close(to);
-    const double ms = MsSince(start);
+    const double ms = bench::MsSince(start);
     unlink(CopyName);
     return ms;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void Record(const std::string& figure, const std::string& value, const std::string& budget, bool within) {
-    const char* path = std::getenv("VRT_BENCH_FIGURES");
-    if (path == nullptr || *path == '\0') return;
-    std::ofstream(path, std::ios::app) << "editor\t" << figure << '\t' << value << '\t' << budget << '\t'
-                                       << (within ? "within" : "over") << '\n';
+    bench::RecordFigure("editor", figure, value, budget, within);
 }
 
 std::string ReadAll(const std::string& path) {
@@ -152,9 +142,9 @@ int main() {
     if (ReadAll(PageFileName) != pages) Fail("the page file is not as the changes should have left it");
     std::filesystem::remove_all(folder);
 
-    const double copy = Median(copies);
+    const double copy = bench::Median(copies);
     for (const Timed& t : timed) {
-        const double ms = Median(t.ms);
+        const double ms = bench::Median(t.ms);
         const bool within = ms <= Budget * copy;
         const std::string page = "page " + std::to_string(t.page) + " of " + std::to_string(Pages);
         const char* change = t.insert ? "Insert" : "Delete";

@@ -28,14 +28,17 @@ run_part viewer.sh bash "$here/viewer.sh" "$build"
 run_part editor.sh bash "$here/editor.sh" "$build"
 run_part keys.sh bash "$here/keys.sh" "$build"
 run_part insert_delete "$build/bench/insert_delete"
+run_part find_pages "$build/bench/find_pages"
+run_part totals_pages "$build/bench/totals_pages"
 run_part data.sh bash "$here/data.sh" "$build"
+run_part answers.sh bash "$here/answers.sh" "$build"
 
 echo
 python3 - "$figures" ${failed[@]+"${failed[@]}"} <<'PY'
 import sys
 
 path, failed = sys.argv[1], sys.argv[2:]
-groups = {"terminal": "start-up and idle", "menu": "main menu", "editor": "page editor", "viewer": "table viewer", "data": "vrt-data", "keys": "answers to keys"}
+groups = {"terminal": "start-up and idle", "menu": "main menu", "editor": "page editor", "viewer": "table viewer", "data": "vrt-data", "keys": "answers to keys", "find": "find"}
 rows = []
 with open(path) as f:
     for line in f:

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -38,11 +40,8 @@ constexpr double PeakMemoryRatioBudget = 2.0;
 // The minimal program's median peak resident memory, from the start-up runs.
 double minimalPeakKiB = 0;
 
-void Record(const std::string& figure, const std::string& value, const std::string& budget, bool ok) {
-    const char* path = std::getenv("VRT_BENCH_FIGURES");
-    if (path == nullptr || *path == '\0') return;
-    std::ofstream(path, std::ios::app) << "terminal\t" << figure << '\t' << value << '\t' << budget << '\t'
-                                       << (ok ? "within" : "over") << '\n';
+void Record(const std::string& figure, const std::string& value, const std::string& budget, bool within) {
+    bench::RecordFigure("terminal", figure, value, budget, within);
 }
 
 std::string Format(const char* format, double a, double b = 0, double c = 0) {
@@ -145,11 +144,6 @@ StartUp RunToTheFirstFrame(const char* binary, const std::filesystem::path& dire
     return result;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Start-up of vrt and of the minimal curses program, run in turn so that both
 // meet the same machine; the ratio is taken pair by pair and its median kept.
 void BM_StartUpAgainstMinimalCurses(benchmark::State& state) {
@@ -170,14 +164,14 @@ void BM_StartUpAgainstMinimalCurses(benchmark::State& state) {
             minimalPeaks.push_back(b.peakKiB);
         }
         if (ratios.empty()) break;
-        const double ratio = Median(ratios);
-        minimalPeakKiB = Median(minimalPeaks);
-        state.counters["vrt_ms"] = Median(vrtMs);
-        state.counters["minimal_ms"] = Median(minimalMs);
+        const double ratio = bench::Median(ratios);
+        minimalPeakKiB = bench::Median(minimalPeaks);
+        state.counters["vrt_ms"] = bench::Median(vrtMs);
+        state.counters["minimal_ms"] = bench::Median(minimalMs);
         state.counters["ratio"] = ratio;
         state.counters["minimal_peak_KiB"] = minimalPeakKiB;
         Record("start-up against a minimal curses program",
-               Format("%.2f ms against %.2f ms, ratio %.2f", Median(vrtMs), Median(minimalMs), ratio),
+               Format("%.2f ms against %.2f ms, ratio %.2f", bench::Median(vrtMs), bench::Median(minimalMs), ratio),
                Format("ratio at most %.1f", StartUpRatioBudget), ratio <= StartUpRatioBudget);
     }
     std::filesystem::remove_all(directory);

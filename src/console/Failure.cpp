@@ -42,6 +42,10 @@ std::string LineNaming(const std::string& before, const std::string& name, const
     return before + name.substr(0, room > 3 ? room - 3 : 0) + "..." + after;
 }
 
+// What row 25 is kept for while it says that a find found nothing: no
+// file's name holds a zero byte.
+const std::string NotFoundKey(1, '\0');
+
 }  // namespace
 
 void ShowWriteFailure(Console& console, const std::string& fileName, int error) {
@@ -55,6 +59,12 @@ void ShowEditedElsewhere(Console& console, const std::string& verb, const std::s
 void ShowRefusedFile(Console& console, const std::string& fileName, int error) {
     ShowFailureLine(console, fileName, LineNaming("Cannot use ", fileName, ": " + FileErrorText(error)));
 }
+
+void ShowNotFound(Console& console, const std::string& before, const std::string& text, const std::string& after) {
+    ShowFailureLine(console, NotFoundKey, LineNaming(before, text, after));
+}
+
+void ClearNotFound(Console& console) { ClearWriteFailure(console, NotFoundKey); }
 
 void ClearWriteFailure(Console& console, const std::string& fileName) {
     if (console.failure.fileName.empty() || console.failure.fileName != fileName) return;

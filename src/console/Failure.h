@@ -15,6 +15,11 @@ void ShowEditedElsewhere(Console& console, const std::string& verb, const std::s
 // Tells the user in the same way that a file is not used, and why (a link,
 // not a regular file).
 void ShowRefusedFile(Console& console, const std::string& fileName, int error);
+// Tells the user in the same way that a find found nothing: before, the text
+// looked for and after on one row, the text cut with "..." when the row is
+// too short for it. ClearNotFound takes it away again.
+void ShowNotFound(Console& console, const std::string& before, const std::string& text, const std::string& after);
+void ClearNotFound(Console& console);
 // Once fileName has been written, a failure row 25 shows for it goes, and
 // what the message covered is shown again.
 void ClearWriteFailure(Console& console, const std::string& fileName);

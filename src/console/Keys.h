@@ -39,6 +39,7 @@ inline const std::string KeyEnter{'\r'};
 inline const std::string KeyEsc{'\x1b'};
 inline const std::string KeyTab{'\t'};
 inline const std::string KeyBackspace{'\b'};
+inline const std::string KeyCtrlF{'\x06'};
 // A character typed that code page 437 has no glyph for (Ł, €): it can never
 // be stored, so where text is typed it only sounds the error tone.
 inline const std::string KeyNotInCodePage{'\0', '\xFF'};

@@ -49,6 +49,9 @@ struct Console {
     Screen screen;
     Platform& platform;
     FailureLine failure = {};
+    // The text the last find of the editor or the viewer looked for, which
+    // Enter on an empty find line looks for again while the program runs.
+    std::string lastFind = {};
 };
 
 }  // namespace vrt

@@ -7,6 +7,7 @@
 #include "console/Keyboard.h"
 #include "console/Keys.h"
 #include "editor/EditorState.h"
+#include "grid/FindPrompt.h"
 #include "grid/GridDrawing.h"
 #include "editor/NameLineEditor.h"
 #include "grid/Notice.h"
@@ -75,6 +76,18 @@ void MovePage(Console& console, const DatabaseLayout& layout, PageFile& pageFile
     ReadRecord(pageFile, state.currentPage, page);
     DrawPageGrid(console.screen, layout, state.shown, page);
     DrawMarkers(console, layout, state);
+}
+
+// The page that the find leads to becomes current and is shown as Page Down
+// shows the next: each mark went to the file when it was made, so the page
+// left has nothing more to store.
+void FindPage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+              EditorState& state) {
+    const long long found = AskForPage(console, pageFile, state.currentPage, state.pageCount);
+    if (found == 0) return;
+    state.currentPage = found;
+    ReadRecord(pageFile, state.currentPage, page);
+    DrawPageGrid(console.screen, layout, state.shown, page);
 }
 
 void ToggleMark(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
@@ -178,6 +191,12 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
             DrawMarkers(console, layout, state);
         } else if (key == KeyDelete) {
             DeletePage(console, layout, pageFile, page, state);
+            DrawMarkers(console, layout, state);
+        } else if (key == KeyF2) {
+            AppendPage(console, layout, pageFile, page, state);
+            DrawMarkers(console, layout, state);
+        } else if (key == KeyF3 || key == KeyCtrlF) {
+            FindPage(console, layout, pageFile, page, state);
             DrawMarkers(console, layout, state);
         } else if (key == KeyEnter) {
             ToggleMark(console, layout, pageFile, page, state);

@@ -45,6 +45,26 @@ void RestoreScrolledRows(Screen& screen, const Screen& before) {
     ++screen.version;
 }
 
+// Puts a blank page in the file as page n and shows it as the current page.
+void InsertBlankPage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                     EditorState& state, long long n) {
+    const PageRecord blank = BlankPage(layout);
+    if (const FileResult result = InsertRecord(pageFile, n, blank); !result) {
+        ShowFailedChange(console, layout, pageFile, page, state, result.error);
+        return;
+    }
+    ClearWriteFailure(console, pageFile.fileName);
+    page = blank;
+    state.currentPage = n;
+    TakeCountFromFile(pageFile, state);
+    DrawPageGrid(console.screen, layout, state.shown, page);
+    Screen& screen = console.screen;
+    SetColour(screen, 15, 1);
+    MoveCursor(screen, IndicatorRow, 1);
+    WriteText(screen, "page " + FormatNumber(n) + " of " + FormatNumber(state.pageCount));
+    SetColour(screen, 7, 0);
+}
+
 }  // namespace
 
 void TakeCountFromFile(const PageFile& pageFile, EditorState& state) {
@@ -56,21 +76,12 @@ void TakeCountFromFile(const PageFile& pageFile, EditorState& state) {
 
 void InsertPage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
                 EditorState& state) {
-    const long long n = state.currentPage;
-    const PageRecord blank = BlankPage(layout);
-    if (const FileResult result = InsertRecord(pageFile, n, blank); !result) {
-        ShowFailedChange(console, layout, pageFile, page, state, result.error);
-        return;
-    }
-    ClearWriteFailure(console, pageFile.fileName);
-    page = blank;
-    TakeCountFromFile(pageFile, state);
-    DrawPageGrid(console.screen, layout, state.shown, page);
-    Screen& screen = console.screen;
-    SetColour(screen, 15, 1);
-    MoveCursor(screen, IndicatorRow, 1);
-    WriteText(screen, "page " + FormatNumber(n) + " of " + FormatNumber(state.pageCount));
-    SetColour(screen, 7, 0);
+    InsertBlankPage(console, layout, pageFile, page, state, state.currentPage);
+}
+
+void AppendPage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                EditorState& state) {
+    InsertBlankPage(console, layout, pageFile, page, state, state.pageCount + 1);
 }
 
 void DeletePage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,

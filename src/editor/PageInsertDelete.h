@@ -1,6 +1,7 @@
 #pragma once
-// Inserting a blank page before the current one, and deleting the current
-// page after asking. Both work on the page editor's file, buffer and state.
+// Inserting a blank page before the current one or after the last, and
+// deleting the current page after asking. All work on the page editor's
+// file, buffer and state.
 
 #include "console/Platform.h"
 #include "editor/EditorState.h"
@@ -14,6 +15,10 @@ void TakeCountFromFile(const PageFile& pageFile, EditorState& state);
 // Puts a blank page in the file before the current one, as one replacement
 // of the file, and shows it; the count is taken from the file.
 void InsertPage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                EditorState& state);
+// Puts a blank page in the file after the last one, in the same way, and
+// shows it.
+void AppendPage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
                 EditorState& state);
 // Asks "Delete y/n"; on an answer starting with y or Y takes the current page
 // out of the file, which becomes a record shorter, as one replacement of the

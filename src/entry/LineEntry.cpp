@@ -57,11 +57,12 @@ void EraseLastCharacter(Screen& screen, TypedLine& line) {
 }
 
 // Reads keys until Enter and returns the line. Enter ends it; Backspace takes
-// back the last character; a character beyond the longest line, and one
-// that code page 437 lacks, buzzes and is dropped; Tab, Esc, other control
-// bytes and extended keys are ignored. The terminal shows its cursor where
-// the next character goes while the line is typed.
-std::string ReadTypedLine(Console& console) {
+// back the last character; a character beyond longest, and one that code
+// page 437 lacks, buzzes and is dropped; Tab, other control bytes and
+// extended keys are ignored, and so is Esc unless escCancels: then it ends
+// the line with none. The terminal shows its cursor where the next character
+// goes while the line is typed.
+std::optional<std::string> ReadTypedLine(Console& console, std::size_t longest, bool escCancels) {
     Screen& screen = console.screen;
     TypedLine line;
     screen.cursorVisible = true;
@@ -71,10 +72,14 @@ std::string ReadTypedLine(Console& console) {
             screen.cursorVisible = false;
             return line.text;
         }
+        if (escCancels && key == KeyEsc) {
+            screen.cursorVisible = false;
+            return std::nullopt;
+        }
         if (key == KeyBackspace) {
             if (!line.text.empty()) EraseLastCharacter(screen, line);
         } else if (IsTypedCharacter(key)) {
-            if (line.text.size() < LongestLine) {
+            if (line.text.size() < longest) {
                 EchoCharacter(screen, line, key[0]);
             } else {
                 ErrorBuzz(console);
@@ -106,7 +111,7 @@ std::string PromptedEntry(Console& console, std::string_view prompt, bool stayOn
     WriteText(screen, prompt);
     WriteText(screen, "? ");
     for (;;) {
-        const std::optional<std::string> field = PromptedField(ReadTypedLine(console));
+        const std::optional<std::string> field = PromptedField(*ReadTypedLine(console, LongestLine, false));
         if (field) {
             if (!stayOnLine) WriteLine(screen);
             return *field;
@@ -119,9 +124,13 @@ std::string PromptedEntry(Console& console, std::string_view prompt, bool stayOn
 }
 
 std::string PlainLineEntry(Console& console, bool stayOnLine) {
-    std::string typed = ReadTypedLine(console);
+    std::string typed = *ReadTypedLine(console, LongestLine, false);
     if (!stayOnLine) WriteLine(console.screen);
     return typed;
+}
+
+std::optional<std::string> CancellableLineEntry(Console& console, std::size_t longest) {
+    return ReadTypedLine(console, longest, true);
 }
 
 }  // namespace vrt

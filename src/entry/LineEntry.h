@@ -23,5 +23,9 @@ std::string PromptedEntry(Console& console, std::string_view prompt, bool stayOn
 std::optional<std::string> PromptedField(const std::string& typed);
 // Returns everything typed up to Enter, unchanged.
 std::string PlainLineEntry(Console& console, bool stayOnLine);
+// Everything typed up to Enter, unchanged, as PlainLineEntry takes it but
+// of at most longest characters, the cursor staying after it; none when Esc
+// is pressed.
+std::optional<std::string> CancellableLineEntry(Console& console, std::size_t longest);
 
 }  // namespace vrt

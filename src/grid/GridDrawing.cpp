@@ -38,42 +38,50 @@ void DrawColumnTitles(Screen& screen, const DatabaseLayout& layout, const Column
     }
 }
 
-void DrawPageGrid(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, const PageRecord& page) {
+void DrawGridRowBackground(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, int row) {
     const int end = EndColumn(layout, shown);
     const int blockColumns = end - layout.rowTitleWidth;
+    const int screenRow = GridScreenRow(row);
+    // Blanks are written in the marks' colour: a blank shows no foreground,
+    // and the terminal is then sent no change of colour between a mark and
+    // the blanks around it.
+    if (row % 2 == 0) {
+        // The blank after the guide line clears the dot that a longer column
+        // screen drawn before left in the last block's last column.
+        SetColour(screen, GridForeground, 0);
+        WriteAt(screen, screenRow, layout.rowTitleWidth,
+                std::string(static_cast<std::size_t>(blockColumns - 1), GuideCharacter));
+        SetColour(screen, MarkForeground, 0);
+        WriteText(screen, " ");
+    } else {
+        // No guide line: the row stays blank between its marks.
+        SetColour(screen, MarkForeground, 0);
+        WriteAt(screen, screenRow, layout.rowTitleWidth, Blanks(blockColumns));
+    }
+    WriteAt(screen, screenRow, end, Blanks(ScreenColumns - end));
+}
+
+void DrawPageGrid(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, const PageRecord& page) {
     for (int row = 1; row <= layout.rowCount; ++row) {
-        const int screenRow = GridScreenRow(row);
-        // Blanks are written in the marks' colour: a blank shows no
-        // foreground, and the terminal is then sent no change of colour
-        // between a mark and the blanks around it.
-        if (row % 2 == 0) {
-            // The blank after the guide line clears the dot that a longer
-            // column screen drawn before left in the last block's last column.
-            SetColour(screen, GridForeground, 0);
-            WriteAt(screen, screenRow, layout.rowTitleWidth,
-                    std::string(static_cast<std::size_t>(blockColumns - 1), GuideCharacter));
-            SetColour(screen, MarkForeground, 0);
-            WriteText(screen, " ");
-        } else {
-            // No guide line: the row stays blank between its marks.
-            SetColour(screen, MarkForeground, 0);
-            WriteAt(screen, screenRow, layout.rowTitleWidth, Blanks(blockColumns));
-        }
+        DrawGridRowBackground(screen, layout, shown, row);
         const std::string& cells = page.rowCells[static_cast<std::size_t>(row - 1)];
         for (int column = shown.firstColumn; column <= shown.lastColumn; ++column) {
-            MoveCursor(screen, screenRow, MarkColumn(layout, column));
+            MoveCursor(screen, GridScreenRow(row), MarkColumn(layout, column));
             const bool marked = static_cast<unsigned char>(cells[static_cast<std::size_t>(column - 1)]) == MarkedCell;
             WriteText(screen, marked ? std::string(1, static_cast<char>(MarkCharacter)) : std::string(" "));
         }
-        WriteAt(screen, screenRow, end, Blanks(ScreenColumns - end));
     }
+    DrawNameLine(screen, layout, page.name, page.department);
+}
+
+void DrawNameLine(Screen& screen, const DatabaseLayout& layout, const std::string& name, const std::string& department) {
     const int nameRow = NameLineRow(layout);
     SetColour(screen, LabelForeground, FieldBackground);
-    WriteAt(screen, nameRow, 1, ZerosAsBlanks(FitField(page.name, NameWidth)));
+    WriteAt(screen, nameRow, 1, ZerosAsBlanks(FitField(name, NameWidth)));
     SetColour(screen, LabelForeground, 0);
     WriteText(screen, "  ");
     SetColour(screen, LabelForeground, FieldBackground);
-    WriteText(screen, ZerosAsBlanks(FitField(page.department, DepartmentWidth)));
+    WriteText(screen, ZerosAsBlanks(FitField(department, DepartmentWidth)));
     SetColour(screen, LabelForeground, 0);
     WriteAt(screen, NameLabelRow(layout), 2, "LAST, FIRST NAME");
     WriteAt(screen, NameLabelRow(layout), NameWidth + 4, "DEPARTMENT");
@@ -107,7 +115,10 @@ MarkerCells CursorMarkerCells(const DatabaseLayout& layout, const ColumnScreen& 
 
 void DrawCursorMarkers(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, int cursorRow,
                        int cursorColumn) {
-    const MarkerCells cells = CursorMarkerCells(layout, shown, cursorRow, cursorColumn);
+    DrawMarkerCells(screen, CursorMarkerCells(layout, shown, cursorRow, cursorColumn));
+}
+
+void DrawMarkerCells(Screen& screen, const MarkerCells& cells) {
     SetColour(screen, MarkerForeground, 0);
     for (int i = 0; i < 2; ++i) WriteAt(screen, cells.row[i], cells.column[i], "*");
 }

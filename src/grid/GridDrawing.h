@@ -3,6 +3,8 @@
 // titles on row 1, grid row i on screen row i + 1 with its marks, the name
 // line and its labels below, and the editor's cursor markers.
 
+#include <string>
+
 #include "console/Platform.h"
 #include "grid/GridGeometry.h"
 #include "storage/PageRecord.h"
@@ -28,6 +30,14 @@ void DrawColumnTitles(Screen& screen, const DatabaseLayout& layout, const Column
 // Writes every grid row of page for the columns shown, then its name and
 // department and their labels. Reads and writes no file.
 void DrawPageGrid(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, const PageRecord& page);
+// What a grid row shows under its cells: from the first block to the last
+// block shown a guide line of dots on even rows (the last column blank) and
+// blanks on odd ones, then blanks to the right edge. Leaves the marks' colour
+// set.
+void DrawGridRowBackground(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, int row);
+// The name and the department in their fields below the grid (zero bytes as
+// blanks), and their labels under them.
+void DrawNameLine(Screen& screen, const DatabaseLayout& layout, const std::string& name, const std::string& department);
 // Writes "Record n of N  page s" at row 24, column 1 in white on blue, over
 // what the row held: a shorter text leaves the cells after it.
 void DrawPageIndicator(Screen& screen, long long currentPage, long long pageCount, int columnScreen);
@@ -46,6 +56,8 @@ struct MarkerCells {
 MarkerCells CursorMarkerCells(const DatabaseLayout& layout, const ColumnScreen& shown, int cursorRow, int cursorColumn);
 void DrawCursorMarkers(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, int cursorRow,
                        int cursorColumn);
+// The two markers, green stars, at the cells given.
+void DrawMarkerCells(Screen& screen, const MarkerCells& cells);
 void EraseCursorMarkers(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, int cursorRow,
                         int cursorColumn);
 

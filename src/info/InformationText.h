@@ -1,5 +1,6 @@
 #pragma once
 // The information text that the window pages through, and the hint under it.
+// The text ends in a reference of every screen's keys.
 
 #include <array>
 #include <string_view>
@@ -7,7 +8,7 @@
 namespace vrt {
 
 constexpr int InformationLineWidth = 55;
-constexpr int InformationLineCount = 64;
+constexpr int InformationLineCount = 116;
 
 // Line n of the text is InformationText[n - 1]; every line fills the width.
 extern const std::array<std::string_view, InformationLineCount> InformationText;

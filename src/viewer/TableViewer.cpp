@@ -6,11 +6,13 @@
 #include "console/Failure.h"
 #include "console/Keyboard.h"
 #include "console/Keys.h"
+#include "grid/FindPrompt.h"
 #include "grid/GridDrawing.h"
 #include "grid/GridGeometry.h"
 #include "grid/Notice.h"
 #include "info/InformationWindow.h"
 #include "viewer/TextExport.h"
+#include "viewer/TotalsScreen.h"
 
 namespace vrt {
 
@@ -119,6 +121,26 @@ void ViewDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
                 DrawPage(screen, layout, pageFile, page, shown, currentPage);
             }
             ExportDatabaseText(console, layout, pageFile, page, viewed.pageCount, currentPage);
+        } else if (key == KeyF6) {
+            // The totals count the pages of the file as it is now.
+            if (FollowReplacement(console, pageFile, viewed, currentPage)) {
+                DrawPage(screen, layout, pageFile, page, shown, currentPage);
+            }
+            const TotalsExit back = ShowTotalsScreen(console, layout, pageFile, shown.firstColumn);
+            if (back.page > 0) {
+                viewed.pageCount = PageCount(pageFile);
+                currentPage = std::min(back.page, viewed.pageCount);
+                columnCursor = back.column;
+                shown = ScreenOfColumn(layout, columnCursor);
+                DrawColumnTitles(screen, layout, shown, true);
+                DrawPage(screen, layout, pageFile, page, shown, currentPage);
+            }
+        } else if (key == KeyF3 || key == KeyCtrlF) {
+            // The find reads the file as it is now.
+            const bool reopened = FollowReplacement(console, pageFile, viewed, currentPage);
+            const long long found = AskForPage(console, pageFile, currentPage, viewed.pageCount);
+            if (found != 0) currentPage = found;
+            if (found != 0 || reopened) DrawPage(screen, layout, pageFile, page, shown, currentPage);
         } else if (key == KeyEsc) {
             return;
         }

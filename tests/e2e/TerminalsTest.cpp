@@ -395,16 +395,16 @@ std::vector<std::string> FormsOf(const std::vector<Capabilities>& terminals, con
     return forms;
 }
 
-// Keys no screen acts on: Home, End, the function keys besides F1 and F5
-// and Ctrl with the arrows in every terminal's form, other keys with
+// Keys no screen acts on: Home, End, the function keys besides F1, F2, F3,
+// F5 and F6 and Ctrl with the arrows in every terminal's form, other keys with
 // modifiers, Alt with letters, digits and control keys, and sequences no
 // key sends. Esc on its own or before a letter would leave the screen or
 // type the letter; none of these may. The two cut-off ones go first, so
 // that what follows them breaks them off.
 std::vector<std::string> IgnoredKeys(const std::vector<Capabilities>& terminals) {
     std::vector<std::string> keys{"\x1bO", "\x1b["};
-    const std::vector<std::string> unused{"khome", "kend", "kf2",  "kf3",  "kf4",  "kf6",  "kf7",  "kf8",
-                                          "kf9",   "kf10", "kf11", "kf12", "kUP5", "kDN5", "kLFT5", "kRIT5"};
+    const std::vector<std::string> unused{"khome", "kend", "kf4",  "kf7",  "kf8", "kf9",
+                                          "kf10",  "kf11", "kf12", "kUP5", "kDN5", "kLFT5", "kRIT5"};
     for (std::string form : FormsOf(terminals, unused)) keys.push_back(std::move(form));
     for (const char* key : {"\x1b[H",    "\x1b[F",    "\x1b[1~",   "\x1b[4~",   "\x1b[7~",   "\x1b[8~",    "\x1bOH",
                             "\x1bOF",    "\x1b[1;5A", "\x1b[1;5B", "\x1b[1;5C", "\x1b[1;5D", "\x1b[1;3C",  "\x1b[1;5H",

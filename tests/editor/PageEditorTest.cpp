@@ -243,5 +243,116 @@ TEST(PageEditor, AFailedWriteIsShownAndTheScreenShowsWhatTheFileHolds) {
     EXPECT_EQ(run.script.buzzes, 1);
 }
 
+// ---- find ------------------------------------------------------------------
+
+// Pages of the layout named as given, of the department D.
+std::string NamedPages(const DatabaseLayout& layout, const std::vector<std::string>& names) {
+    std::string bytes;
+    for (const std::string& name : names) bytes += EncodeRecord(TestPage(layout, name, "D"));
+    return bytes;
+}
+
+// F3 or Ctrl+F, the text typed, then the key that ends it.
+std::vector<std::string> Find(const std::string& text, const std::string& end = KeyEnter,
+                              const std::string& key = KeyF3) {
+    std::vector<std::string> keys{key};
+    for (char c : text) keys.push_back(std::string(1, c));
+    keys.push_back(end);
+    return keys;
+}
+
+std::vector<std::string> Then(std::vector<std::string> keys, const std::vector<std::string>& more) {
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+}
+
+TEST(PageEditor, FindGoesToAPageByNumberOrByName) {
+    const std::vector<std::string> five = {"SMITH, J", "MILLER, A", "LEE, B", "NOVAK, C", "MILLER, D"};
+    const struct {
+        const char* name;
+        DatabaseLayout layout;
+        std::vector<std::string> pages;
+        std::vector<std::string> keys;
+        std::string indicator;
+        std::string shownName;  // at the start of the name line
+        std::string row25;      // its start; "" for blank
+    } cases[] = {
+        {"an empty file, page 1", SmallLayout(), {}, Find("1"), "Record 1 of 1 ", "      ", ""},
+        {"an empty file, a text", SmallLayout(), {}, Find("lee"), "Record 1 of 1 ", "      ",
+         "No name or department holds \"lee\""},
+        {"one page finds itself", SmallLayout(), {"ANN"}, Find("an"), "Record 1 of 1 ", "ANN   ", ""},
+        {"one page, page 2 is text", SmallLayout(), {"ANN"}, Find("2"), "Record 1 of 1 ", "ANN   ",
+         "There is no page 2 (1 to 1)"},
+        {"17 x 100 of width 1, by number", MakeLayout(17, 4, 100, 1), five, Find("4"), "Record 4 of 5 ", "NOVAK,", ""},
+        {"17 x 100 of width 1, by name", MakeLayout(17, 4, 100, 1), five, Find("novak"), "Record 4 of 5 ", "NOVAK,",
+         ""},
+        {"17 x 100 of width 35, by number", MakeLayout(17, 43, 100, 35), five, Find("3"), "Record 3 of 5 ", "LEE, B",
+         ""},
+        {"17 x 100 of width 35, by department", MakeLayout(17, 43, 100, 35), five, Then({KeyPageDown}, Find("d")),
+         "Record 3 of 5 ", "LEE, B", ""},
+        {"Ctrl+F", SmallLayout(), five, Find("lee", KeyEnter, KeyCtrlF), "Record 3 of 5 ", "LEE, B", ""},
+        {"repeated names, the next", SmallLayout(), five, Find("miller"), "Record 2 of 5 ", "MILLER", ""},
+        {"repeated names, again", SmallLayout(), five, Then(Find("miller"), Find("")), "Record 5 of 5 ", "MILLER, D",
+         ""},
+        {"repeated names, round", SmallLayout(), five, Then(Then(Find("miller"), Find("")), Find("", KeyEnter, KeyCtrlF)),
+         "Record 2 of 5 ", "MILLER, A", ""},
+        {"Esc keeps the page", SmallLayout(), five, Then({KeyPageDown}, Find("novak", KeyEsc)), "Record 2 of 5 ",
+         "MILLER, A", ""},
+        {"nothing found keeps the page", SmallLayout(), five, Then({KeyPageDown}, Find("jones")), "Record 2 of 5 ",
+         "MILLER, A", "No name or department holds \"jones\""},
+        {"after a find Page Down goes on from it", SmallLayout(), five, Then(Find("lee"), {KeyPageDown}),
+         "Record 4 of 5 ", "NOVAK,", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorRun run(c.layout);
+        const std::string bytes = NamedPages(c.layout, c.pages);
+        WriteFile("T.@#@", bytes);
+        run.Keys(c.keys);
+        EXPECT_FALSE(run.Runs()) << "Esc ends the find, not the editor";
+        EXPECT_EQ(run.Row(IndicatorRow).substr(0, 14), c.indicator);
+        EXPECT_EQ(run.Row(IndicatorRow).substr(43), " vrt - grids of people, page by page ") << "the notice is back";
+        EXPECT_EQ(run.Row(c.layout.rowCount + 2).substr(0, c.shownName.size()), c.shownName);
+        EXPECT_EQ(run.Row(25).substr(0, c.row25.size()), c.row25);
+        if (c.row25.empty()) {
+            EXPECT_EQ(run.Row(25), std::string(80, ' '));
+        }
+        EXPECT_EQ(run.script.buzzes, c.row25.empty() ? 0 : 1);
+        EXPECT_EQ(run.File(), bytes) << "a find writes nothing";
+    }
+}
+
+// After a find the cursor's cell is marked on the page found, in the column
+// screen shown, with the cursor's stars where they were.
+TEST(PageEditor, MarksAfterAFindGoToThePageFound) {
+    for (const DatabaseLayout& layout : {MakeLayout(17, 4, 100, 1), MakeLayout(17, 43, 100, 35)}) {
+        SCOPED_TRACE(layout.columnWidth);
+        EditorRun run(layout);
+        const std::vector<std::string> names = {"SMITH, J", "MILLER, A", "LEE, B"};
+        WriteFile("T.@#@", NamedPages(layout, names));
+        run.Keys(Then(Then({KeyDown, KeyRight}, Find("lee")), {KeyEnter}));
+        Screen beforeFind;
+        run.beforeKey = [&](const std::string& key) {
+            if (key == KeyF3) beforeFind = run.console.screen;
+        };
+        EXPECT_FALSE(run.Runs());
+        PageFile check;
+        ASSERT_TRUE(OpenPageFile(check, "T.@#@", layout.rowCount, layout.columnCount, PageAccess::View));
+        PageRecord page;
+        for (long long n = 1; n <= 3; ++n) {
+            ReadRecord(check, n, page);
+            const std::vector<std::pair<int, int>> marks = n == 3 ? std::vector<std::pair<int, int>>{{2, 2}}
+                                                                   : std::vector<std::pair<int, int>>{};
+            EXPECT_EQ(EncodeRecord(page), EncodeRecord(TestPage(layout, names[n - 1], "D", marks))) << "page " << n;
+        }
+        ClosePageFile(check);
+        const MarkerCells stars = CursorMarkerCells(layout, ScreenOfColumn(layout, 2), 2, 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(run.Char(stars.row[i], stars.column[i]), '*');
+            EXPECT_EQ(ReadScreenChar(beforeFind, stars.row[i], stars.column[i]), '*');
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vrt

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "EditorRun.h"
+#include "storage/EditLock.h"
 #include "support/FaultInjection.h"
 
 namespace vrt {
@@ -130,6 +134,90 @@ TEST(PageInsertDelete, AFailedInsertChangesNothingAndSaysSo) {
     EXPECT_EQ(run.Row(25).substr(0, 49), "Could not write T.@#@: No space left on device   ");
     EXPECT_EQ(Indicator(run), "Record 1 of 1   page 1  ") << "no page was added";
     EXPECT_EQ(ReadFile("T.@#@"), Page('A'));
+}
+
+TEST(PageInsertDelete, F2PutsABlankPageAfterTheLastAndShowsIt) {
+    RunCases({
+        {"on page 1 of 3", Page('A') + Page('B') + Page('C'), {KeyF2}, Page('A') + Page('B') + Page('C') + Blank,
+         "Record 4 of 4   page 1  ", "     "},
+        {"on the last page", Page('A') + Page('B'), {PageDown, KeyF2}, Page('A') + Page('B') + Blank,
+         "Record 3 of 3   page 1  ", "     "},
+        {"an empty file", "", {KeyF2}, Zero + Blank, "Record 2 of 2   page 1  ", "     "},
+        {"twice", Page('A'), {KeyF2, KeyF2}, Page('A') + Blank + Blank, "Record 3 of 3   page 1  ", "     "},
+        {"then Page Up to the page before", Page('A') + Page('B'), {KeyF2, KeyPageUp},
+         Page('A') + Page('B') + Blank, "Record 2 of 3   page 1  ", "BBBBB"},
+        {"a part record at the end is as Insert leaves it", Page('A') + "xyz", {KeyF2}, Page('A') + Blank,
+         "Record 2 of 2   page 1  ", "     "},
+        {"after Insert", Page('A') + Page('B'), {PageDown, KeyInsert, KeyF2},
+         Page('A') + Blank + Page('B') + Blank, "Record 4 of 4   page 1  ", "     "},
+    });
+}
+
+// A new user entering people one after another: each F2 page comes after
+// the one typed before it.
+TEST(PageInsertDelete, F2AddsPagesInTheOrderTyped) {
+    EditorRun run(MakeLayout(1, 6, 2, 4));
+    const std::vector<std::string> names = {"ONE", "TWO", "THREE", "FOUR"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) run.Keys({KeyF2});
+        run.Keys({KeyTab});
+        TypeText(run.script, names[i]);
+        run.Keys({KeyEnter});
+    }
+    run.Keys({KeyEsc});
+    ASSERT_TRUE(run.Runs());
+    std::string expected;
+    for (const std::string& name : names) expected += "  " + FitField(name, 25) + std::string(30, ' ');
+    EXPECT_EQ(ReadFile("T.@#@"), expected);
+}
+
+// F2 replaces the file as Insert does: whatever call fails, the file is as
+// it was, row 25 says why, and the page shown stays.
+TEST(PageInsertDelete, AFailedF2ChangesNothingAndSaysSo) {
+    const struct {
+        FileCall call;
+        int error;
+        std::string said;
+    } cases[] = {
+        {FileCall::Fallocate, ENOSPC, "Could not write T.@#@: No space left on device"},
+        {FileCall::Pwrite, EIO, "Could not write T.@#@: Input/output error"},
+        {FileCall::Fsync, EIO, "Could not write T.@#@: Input/output error"},
+        {FileCall::Rename, EACCES, "Could not write T.@#@: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(FileCallName(c.call));
+        EditorRun run(MakeLayout(1, 6, 2, 4));
+        WriteFile("T.@#@", Page('A') + Page('B'));
+        run.Keys({PageDown, KeyF2});
+        std::optional<InjectedFault> fault;
+        run.beforeKey = [&](const std::string& key) {
+            if (key == KeyF2) fault.emplace(c.call, 1, c.error);
+        };
+        EXPECT_FALSE(run.Runs());
+        fault.reset();
+        EXPECT_EQ(run.Row(25).substr(0, c.said.size()), c.said);
+        EXPECT_EQ(run.script.buzzes, 1);
+        EXPECT_EQ(Indicator(run), "Record 2 of 2   page 1  ") << "no page was added";
+        EXPECT_EQ(run.Row(3).substr(0, 5), "BBBBB");
+        EXPECT_EQ(ReadFile("T.@#@"), Page('A') + Page('B'));
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename());
+        EXPECT_EQ(names, std::vector<std::string>{"T.@#@"}) << "no temporary file is left";
+    }
+}
+
+// The editor's lock goes to the file that F2 puts in place of the old one.
+TEST(PageInsertDelete, F2KeepsTheEditorsLock) {
+    EditorRun run(MakeLayout(1, 6, 2, 4));
+    WriteFile("T.@#@", Page('A'));
+    run.Keys({KeyF2});
+    run.beforeKey = [&](const std::string&) { ASSERT_TRUE(LockForEditing(run.pageFile)); };
+    EXPECT_FALSE(run.Runs());
+    ASSERT_EQ(ReadFile("T.@#@"), Page('A') + Blank);
+    PageFile other;
+    ASSERT_TRUE(OpenPageFile(other, "T.@#@", 1, 2));
+    EXPECT_FALSE(LockForEditing(other)) << "the new file is locked";
+    ClosePageFile(other);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,40 @@ TEST(LineEntry, TheCursorIsShownWhereTheNextCharacterGoesWhileTheLineIsTyped) {
         }
         EXPECT_EQ(places, c.places);
         EXPECT_FALSE(run.console.screen.cursorVisible) << "hidden once the entry returns";
+    }
+}
+
+// The find's entry: the plain entry's rules within its own longest line, and
+// Esc, which the other entries ignore, ends it with nothing, wherever the
+// line stands; the keys after Esc are left for the screen.
+TEST(LineEntry, ACancellableEntryEndsOnEscWithNothing) {
+    const struct {
+        const char* name;
+        std::vector<std::string> keys;
+        std::optional<std::string> entry;
+        std::string shown;  // row 1 afterwards
+        int buzzes;
+    } cases[] = {
+        {"Enter", {"a", " ", "b", KeyEnter}, "a b", "a b", 0},
+        {"Esc", {"a", "b", KeyEsc}, std::nullopt, "ab", 0},
+        {"Esc on an empty line", {KeyEsc}, std::nullopt, "", 0},
+        {"Esc after Backspace", {"a", KeyBackspace, KeyEsc}, std::nullopt, "", 0},
+        {"beyond the longest line", {"a", "b", "c", "d", "e", KeyEnter}, "abc", "abc", 2},
+        {"Backspace makes room", {"a", "b", "c", KeyBackspace, "d", KeyEnter}, "abd", "abd", 0},
+        {"other keys ignored", {"a", KeyF1, KeyTab, KeyLeft, "\x06", "b", KeyEnter}, "ab", "ab", 0},
+        {"a character the code page lacks", {KeyNotInCodePage, "a", KeyEnter}, "a", "a", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryRun run;
+        for (const std::string& key : c.keys) Type(run.script, key);
+        Type(run.script, "z");  // the screen's next key
+        EXPECT_EQ(CancellableLineEntry(run.console, 3), c.entry);
+        EXPECT_EQ(run.Row(1), c.shown);
+        EXPECT_EQ(run.script.buzzes, c.buzzes);
+        EXPECT_FALSE(run.console.screen.cursorVisible);
+        ASSERT_EQ(run.script.keys.size(), 1u);
+        EXPECT_EQ(run.script.keys.front().key, "z");
     }
 }
 

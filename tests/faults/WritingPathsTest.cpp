@@ -190,6 +190,7 @@ std::vector<WritingPath> WritingPaths() {
         {"NameLine", SoundDatabase, EditorAction({PageDown}, {KeyTab, "Z", KeyEnter}), {{PageFile}, Untouched},
          InPlace},
         {"Insert", SoundDatabase, EditorAction({PageDown}, {KeyInsert}), {{PageFile}, Untouched}, Replacing},
+        {"Append", SoundDatabase, EditorAction({PageDown}, {KeyF2}), {{PageFile}, Untouched}, Replacing},
         {"Delete", SoundDatabase, EditorAction({PageDown}, {KeyDelete, "y", KeyEnter}), {{PageFile}, Untouched},
          Replacing},
         {"Repair", DamagedDatabase, Repair, {{PageFile, PageFile + ".bak"}, Untouched},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace vrt {
 namespace {
 
@@ -23,6 +25,28 @@ TEST(InformationText, NamesTheManualPageAndTheInstalledReadme) {
         bool found = false;
         for (const std::string_view text : InformationText) found = found || text.find(wanted) != std::string_view::npos;
         EXPECT_TRUE(found) << '"' << wanted << "\" is on no line";
+    }
+}
+
+// The key reference follows the text's own lines, which end with the steps
+// of the install, and names every screen and every key read on them.
+TEST(InformationText, EndsWithAReferenceOfEveryScreensKeys) {
+    int heading = 0;
+    int lastStep = 0;
+    for (int line = 1; line <= InformationLineCount; ++line) {
+        const std::string_view text = InformationText[line - 1];
+        if (text.find("*  KEYS  *") != std::string_view::npos) heading = line;
+        if (text.find(" 24) Exit Windows") != std::string_view::npos) lastStep = line;
+    }
+    ASSERT_GT(lastStep, 0);
+    ASSERT_GT(heading, lastStep) << "the reference comes after the text's own lines";
+    std::string reference;
+    for (int line = heading; line <= InformationLineCount; ++line) reference += std::string(InformationText[line - 1]) + "\n";
+    for (const char* wanted :
+         {" Main menu", " Page editor", " Table viewer", " Find a page", " Totals", " The pages that mark a cell",
+          " This window", "[arrow keys]", "[Enter]", "[Page Dn]", "[Page Up]", "[Insert]", "[Delete]", "[Tab]",
+          "[Esc]", "[F1] or h", "[F2]", "[F3] or [Ctrl]+[F]", "[F5]", "[F6]", "[Backspace]"}) {
+        EXPECT_NE(reference.find(wanted), std::string::npos) << '"' << wanted << "\" is not in the key reference";
     }
 }
 

@@ -130,6 +130,8 @@ std::vector<Step> Then(std::vector<Step> first, const std::vector<Step>& second)
 // The keys are typed and the script runs out with the window still open;
 // only F1 and Enter close it, so Esc and every other key leave it drawn.
 TEST(InformationWindowScrolling, KeysMoveTheTopLineWithinItsLimits) {
+    constexpr int Last = InformationLineCount - 9;  // the top line of the last ten
+    const int pagesToEnd = (Last - 1 + 9) / 10;     // Page Downs that reach it
     const struct {
         const char* name;
         std::vector<Step> steps;
@@ -138,12 +140,12 @@ TEST(InformationWindowScrolling, KeysMoveTheTopLineWithinItsLimits) {
         {"no key", {}, 1},
         {"Page Down from the top", {{KeyPageDown}}, 11},
         {"Page Down five times", Repeat(KeyPageDown, 5), 51},
-        {"Page Down from 51-60", Repeat(KeyPageDown, 6), 55},
-        {"Page Down at 55-64", Repeat(KeyPageDown, 8), 55},
-        {"Down at 55-64", Then(Repeat(KeyPageDown, 6), {{KeyDown}}), 55},
-        {"Down to the last screen", Repeat(KeyDown, 54), 55},
+        {"Page Down to the last ten", Repeat(KeyPageDown, pagesToEnd), Last},
+        {"Page Down at the last ten", Repeat(KeyPageDown, pagesToEnd + 2), Last},
+        {"Down at the last ten", Then(Repeat(KeyPageDown, pagesToEnd), {{KeyDown}}), Last},
+        {"Down to the last ten", Repeat(KeyDown, Last - 1), Last},
         {"Down two, Up one", {{KeyDown}, {KeyDown}, {KeyUp}}, 2},
-        {"Page Up from 55-64", Then(Repeat(KeyPageDown, 6), {{KeyPageUp}}), 45},
+        {"Page Up from the last ten", Then(Repeat(KeyPageDown, pagesToEnd), {{KeyPageUp}}), Last - 10},
         {"Page Up from 4-13", Then(Repeat(KeyDown, 3), {{KeyPageUp}}), 1},
         {"Up at 1-10", {{KeyUp}}, 1},
         {"Page Up at 1-10", {{KeyPageUp}}, 1},

@@ -1,8 +1,8 @@
 // Key storms through the page editor. The storm keeps its own account of
 // where the editor is (the grid, the name line, the delete question, the
-// information window), which page and cell the cursor is on, and what the
-// page file must hold; after every key the screen and the file are held
-// against that account.
+// find's question, the information window), which page and cell the cursor
+// is on, and what the page file must hold; after every key the screen and
+// the file are held against that account.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -24,7 +24,7 @@
 namespace vrt::storm {
 namespace {
 
-enum class Mode { Grid, NameLine, Question, Information, Left };
+enum class Mode { Grid, NameLine, Question, Find, Information, Left };
 
 constexpr int LongestAnswer = 255;
 constexpr Cell ErasedStar{' ', 0x07};
@@ -79,7 +79,9 @@ struct Tally {
     long long marks = 0;
     long long names = 0;
     long long inserts = 0;
+    long long appends = 0;
     long long deletes = 0;
+    long long finds = 0;
     long long windows = 0;
     long long entries = 0;
 };
@@ -115,6 +117,8 @@ public:
         mix.push_back({1, KeyKind::Phrase, std::string("\0S yes\r", 7)});
         mix.push_back({1, KeyKind::Phrase, "\"y,n\"\r"});
         mix.push_back({1, KeyKind::Phrase, "no, yes\r"});
+        mix.push_back({1.5, KeyKind::Fixed, KeyF2});
+        AddFindKeys(mix, "2");
         TypeStorm(run_.script, random, mix, keyCount);
         tally_.typed += static_cast<long long>(run_.script.keys.size());
         try {
@@ -152,6 +156,9 @@ private:
     long long pages_ = 1;
     GridCursor cursor_;
     std::string answer_;
+    std::string findTyped_;
+    std::string lastFind_;  // the console keeps it from one entry to the next
+    std::string notFound_;  // row 25's message that a find found nothing, if it shows one
     int topLine_ = 1;
     bool failureShown_ = false;
     bool backFromInformation_ = false;
@@ -175,6 +182,7 @@ private:
         pages_ = expected_.PageCount();
         cursor_ = GridCursor{};
         failureShown_ = false;  // the screen was cleared
+        notFound_.clear();
         ++tally_.entries;
         run_.atNextPoll = [this] {
             CheckCommon();
@@ -204,6 +212,7 @@ private:
     bool Change() {
         if (!shape_.fullDevice) return true;
         failureShown_ = true;
+        notFound_.clear();
         return false;
     }
 
@@ -246,6 +255,23 @@ private:
             mode_ = Mode::Question;
             answer_.clear();
         }
+        if (key == KeyF2) {
+            ++tally_.appends;
+            if (Change()) {
+                expected_.Insert(pages_ + 1, std::string(static_cast<std::size_t>(expected_.recordLength), ' '));
+                pages_ = expected_.PageCount();
+                current_ = pages_;
+            }
+        }
+        if (key == KeyF3 || key == KeyCtrlF) {
+            mode_ = Mode::Find;
+            findTyped_.clear();
+            // The message of the find before goes, and row 25 shows what it covered.
+            if (!notFound_.empty()) {
+                notFound_.clear();
+                failureShown_ = false;
+            }
+        }
         if (key == KeyF1 || key == "h" || key == "H") {
             mode_ = Mode::Information;
             topLine_ = 1;
@@ -280,6 +306,21 @@ private:
                 if (answer_.size() < LongestAnswer) answer_ += key;
             }
             break;
+        case Mode::Find:
+            if (key == KeyEnter) {
+                ++tally_.finds;
+                const FindOutcome found = FindOf(expected_, layout_, current_, findTyped_, lastFind_);
+                if (found.page != 0) current_ = found.page;
+                if (!found.notFound.empty()) notFound_ = found.notFound;
+                mode_ = Mode::Grid;
+            } else if (key == KeyEsc) {
+                mode_ = Mode::Grid;
+            } else if (key == KeyBackspace) {
+                if (!findTyped_.empty()) findTyped_.pop_back();
+            } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && key[0] != 127) {
+                if (findTyped_.size() < LongestFindTyped) findTyped_ += key;
+            }
+            break;
         case Mode::Information:
             if (key == KeyF1 || key == KeyEnter) {
                 mode_ = Mode::Grid;
@@ -304,6 +345,7 @@ private:
         case Mode::Grid: CheckGrid(); break;
         case Mode::NameLine: CheckNameLine(); break;
         case Mode::Information: CheckInformation(); break;
+        case Mode::Find: CheckFind(); break;
         case Mode::Question: break;
         case Mode::Left:
             if (IsOpen(pageFile_)) run_.Fail("Esc left the page file open");
@@ -361,7 +403,9 @@ private:
     }
 
     void PutBottomRow(Picture& picture) const {
-        if (failureShown_) {
+        if (!notFound_.empty()) {
+            picture.Put(ScreenRows, 1, notFound_, 0x0C);
+        } else if (failureShown_) {
             picture.Put(ScreenRows, 1, FailureLine(StormPageFile, ENOSPC), 0x0C);
         } else {
             PutUntouched(picture, ScreenRows, ScreenRows);
@@ -485,6 +529,27 @@ private:
         for (int i = 0; i < 2; ++i) picture.At(stars.row[i], stars.column[i]) = ErasedStar;
     }
 
+    // While the find's question waits the grid stays, its cursor's stars
+    // blanked, and row 24 holds the question and what is typed, in white.
+    void CheckFind() {
+        Picture picture;
+        PutGrid(picture, layout_, Shown(), expected_.Record(current_), nullptr);
+        PutErasedStars(picture);
+        PutUntouched(picture, layout_.rowCount + 4, 20);
+        for (int row = 21; row <= 23; ++row) {
+            for (int column = 1; column <= ScreenColumns; ++column) {
+                picture.At(row, column) = editorHelp_.At(row, column);
+            }
+        }
+        std::string question = FindQuestionText + findTyped_;
+        question.resize(ScreenColumns, ' ');
+        picture.Put(24, 1, question, 0x0F);
+        PutBottomRow(picture);
+        if (const std::string what = Compare(run_.console.screen, picture); !what.empty()) {
+            run_.Fail("the find's question: " + what);
+        }
+    }
+
     void CheckInformation() {
         // Under the window: the grid as it was, without the cursor's stars.
         Screen under = lastGrid_;
@@ -508,8 +573,9 @@ TEST_P(EditorStorms, KeepTheScreenAndThePageFileInStep) {
     }
     std::cout << "[ storm    ] editor " << GetParam().name << ": " << tally.typed << " keys typed, " << tally.read
               << " read; " << tally.marks << " marks, " << tally.names << " name edits, " << tally.inserts
-              << " inserts, " << tally.deletes << " deletions, " << tally.windows << " information windows, "
-              << tally.entries << " entries\n";
+              << " inserts, " << tally.appends << " pages added at the end, " << tally.deletes << " deletions, "
+              << tally.finds << " finds, " << tally.windows << " information windows, " << tally.entries
+              << " entries\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, EditorStorms, testing::ValuesIn(StormShapes()),

@@ -59,6 +59,12 @@ bool ShowsEditor(const Screen& screen) {
     return ScreenRowText(screen, 23).find("[Esc] to Exit Editor") != std::string::npos;
 }
 bool ShowsSetupMenu(const Screen& screen) { return TextAt(screen, 3, 21, 22) == "SETUP/CHOOSE DATABASES"; }
+// The editor's or the viewer's find that found nothing says so on row 25.
+bool ShowsNotFound(const Screen& screen) {
+    const std::string row = ScreenRowText(screen, ScreenRows);
+    return CellAt(screen, ScreenRows, 1).attribute == 0x0C &&
+           (row.rfind("No name or department holds \"", 0) == 0 || row.rfind("There is no page ", 0) == 0);
+}
 
 std::string PointerLine() {
     const std::optional<std::string> name = FindFileIgnoringCase(PointerFileName);
@@ -178,8 +184,9 @@ private:
             // The information window's shadow lies over the first of them.
             if (!ShowsInformation(screen)) CheckMenuName(screen, EditChoiceRow);
             CheckMenuName(screen, ViewChoiceRow);
-        } else {
-            // Only the menu's sparkle and a failed write reach row 25, and no write fails here.
+        } else if (!ShowsNotFound(screen)) {
+            // Only the menu's sparkle, a failed write and a find that found
+            // nothing reach row 25, and no write fails here.
             Picture bottom;
             PutUntouched(bottom, ScreenRows, ScreenRows);
             if (const std::string what = Compare(screen, bottom); !what.empty()) {

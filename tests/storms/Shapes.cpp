@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "info/InformationText.h"
 
@@ -269,6 +270,76 @@ std::string FailureLine(const std::string& fileName, int error) {
     std::string line = "Could not write " + fileName + ": " + std::strerror(error);
     line.resize(ScreenColumns, ' ');
     return line;
+}
+
+namespace {
+
+// Letters of code page 437 that have their capital in it too: the capital's
+// code and the small letter's.
+constexpr std::pair<unsigned char, unsigned char> CapitalsAndSmall[] = {
+    {0x80, 0x87},  // C cedilla
+    {0x9A, 0x81},  // U diaeresis
+    {0x90, 0x82},  // E acute
+    {0x8E, 0x84},  // A diaeresis
+    {0x8F, 0x86},  // A ring
+    {0x92, 0x91},  // AE
+    {0x99, 0x94},  // O diaeresis
+    {0xA5, 0xA4},  // N tilde
+    {0xE4, 0xE5},  // sigma
+    {0xE8, 0xED},  // phi
+};
+
+std::string SmallLetters(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c == '\0') c = ' ';
+        for (const auto& [capital, small] : CapitalsAndSmall) {
+            if (static_cast<unsigned char>(c) == capital) c = static_cast<char>(small);
+        }
+    }
+    return text;
+}
+
+std::string WithoutBlanksAround(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// before, text and after on row 25, the text cut with "..." to fit.
+std::string MessageNaming(const std::string& before, const std::string& text, const std::string& after) {
+    const std::size_t room = ScreenColumns - before.size() - after.size();
+    std::string line = before + (text.size() <= room ? text : text.substr(0, room - 3) + "...") + after;
+    line.resize(ScreenColumns, ' ');
+    return line;
+}
+
+}  // namespace
+
+FindOutcome FindOf(const ExpectedFile& file, const DatabaseLayout& layout, long long current,
+                   const std::string& typed, std::string& lastFind) {
+    std::string text = WithoutBlanksAround(typed);
+    if (text.empty()) text = lastFind;
+    if (text.empty()) return {};
+    lastFind = text;
+    const long long pages = file.PageCount();
+    const bool digits = text.find_first_not_of("0123456789") == std::string::npos;
+    if (digits && text.size() <= 18 && std::stoll(text) >= 1 && std::stoll(text) <= pages) return {std::stoll(text), ""};
+    const std::string wanted = SmallLetters(text);
+    for (long long step = 1; step <= pages; ++step) {
+        const long long n = (current - 1 + step) % pages + 1;
+        const std::string record = file.Record(n);
+        const RecordView view{layout, record};
+        if (SmallLetters(view.Name()).find(wanted) != std::string::npos ||
+            SmallLetters(view.Department()).find(wanted) != std::string::npos) {
+            return {n, ""};
+        }
+    }
+    if (digits) {
+        return {0, MessageNaming("There is no page ", text,
+                                 " (1 to " + std::to_string(pages) + "), and no name or department holds it")};
+    }
+    return {0, MessageNaming("No name or department holds \"", text, "\"")};
 }
 
 }  // namespace vrt::storm

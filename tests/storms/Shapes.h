@@ -127,4 +127,25 @@ std::string CompareRestored(const Screen& screen, const Screen& before);
 // Row 25 after a failed write of fileName.
 std::string FailureLine(const std::string& fileName, int error);
 
+// ---- the find ------------------------------------------------------------
+
+// The find's question at the start of row 24, and the most it takes typed.
+constexpr const char* FindQuestionText = "Find page, number or text: ";
+constexpr std::size_t LongestFindTyped = 52;
+
+// What a find leads to: the page, or 0; and when it looked for a text that
+// no page holds, row 25's message.
+struct FindOutcome {
+    long long page = 0;
+    std::string notFound;
+};
+// The find of the line typed, from page current of the file's pages: blanks
+// around it dropped, an empty line looking for lastFind again; digits of a
+// page from 1 to the last are that page; any other text is looked for in the
+// names and departments as they show, from the page after current round to
+// current, capitals of code page 437 as their small letters. lastFind
+// becomes what was looked for.
+FindOutcome FindOf(const ExpectedFile& file, const DatabaseLayout& layout, long long current,
+                   const std::string& typed, std::string& lastFind);
+
 }  // namespace vrt::storm

@@ -78,6 +78,16 @@ int StormKeyCount(int count) {
     return given != nullptr && *given != '\0' ? std::atoi(given) : count;
 }
 
+void AddFindKeys(KeyMix& mix, const std::string& pageNumber) {
+    mix.push_back({1, KeyKind::Fixed, KeyF3});
+    mix.push_back({0.5, KeyKind::Fixed, KeyCtrlF});
+    mix.push_back({1, KeyKind::Phrase, KeyF3 + "person 2\r"});
+    mix.push_back({1, KeyKind::Phrase, KeyCtrlF + pageNumber + "\r"});
+    mix.push_back({0.5, KeyKind::Phrase, KeyF3 + "\r"});
+    mix.push_back({0.5, KeyKind::Phrase, KeyF3 + "depart" + KeyEsc});
+    mix.push_back({0.5, KeyKind::Phrase, KeyCtrlF + "Nobody\r"});
+}
+
 KeyMix CommonKeys() {
     return {
         {8, KeyKind::Fixed, KeyUp},
@@ -130,8 +140,8 @@ void TypeStorm(Script& script, std::mt19937& random, const KeyMix& mix, int coun
             Type(script, std::string(1, static_cast<char>(UniformInt(random, 1, 255))), gap);
             break;
         case KeyKind::UnknownExtended: {
-            // Code letters of keys the program does not read: Home, End, F2, Alt+X.
-            static const char codes[] = {'G', 'O', '<', '-'};
+            // Code letters of keys the program does not read: Home, End, F4, Alt+X.
+            static const char codes[] = {'G', 'O', '>', '-'};
             Type(script, std::string{'\0', codes[UniformInt(random, 0, 3)]}, gap);
             break;
         }
@@ -162,6 +172,7 @@ std::string KeyName(const std::string& key) {
     static const std::pair<std::string, const char*> names[] = {
         {KeyUp, "Up"},         {KeyDown, "Down"},  {KeyLeft, "Left"},  {KeyRight, "Right"},    {KeyPageUp, "PgUp"},
         {KeyPageDown, "PgDn"}, {KeyInsert, "Ins"}, {KeyDelete, "Del"}, {KeyF1, "F1"},          {KeyF5, "F5"},
+        {KeyF2, "F2"},         {KeyF3, "F3"},      {KeyCtrlF, "Ctrl+F"},
         {KeyEnter, "Enter"},   {KeyEsc, "Esc"},    {KeyTab, "Tab"},    {KeyBackspace, "Bksp"},
     };
     for (const auto& [value, name] : names) {

@@ -47,6 +47,9 @@ using KeyMix = std::vector<KeyChoice>;
 
 // The keys every screen uses, each with a weight; the storms add their own.
 KeyMix CommonKeys();
+// Find's keys (F3, Ctrl+F) and lines typed at its prompt: a page number,
+// names and departments, nothing (the last search again), Esc.
+void AddFindKeys(KeyMix& mix, const std::string& pageNumber);
 
 // Queues count keys drawn from mix: mostly a fraction of a second apart,
 // some typed ahead in bursts a millisecond or two apart, some after pauses

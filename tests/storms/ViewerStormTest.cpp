@@ -1,6 +1,8 @@
 // Key storms through the table viewer: it must show every page as the file
 // holds it, never write the page file, and write VRT.TXT on F5 as the file's
-// pages say.
+// pages say; on F6 it must show the totals of the file's pages, and on Enter
+// there the pages that mark the cell under the cursor; on F3 and Ctrl+F it
+// must find the page of a number or of a text.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,7 @@
 namespace vrt::storm {
 namespace {
 
-enum class Mode { View, Information, Left };
+enum class Mode { View, Information, Left, Totals, Who, Find };
 
 constexpr const char* ExportName = "VRT.TXT";
 constexpr int LastTopLine = InformationLineCount - 9;
@@ -70,6 +72,119 @@ std::string ExportOf(const DatabaseLayout& layout, const ExpectedFile& file, lon
     return text;
 }
 
+// ---- the totals, worked out from the pages -------------------------------
+
+// How many of the first pages mark each cell, row by row.
+std::vector<long long> CountsOf(const DatabaseLayout& layout, const ExpectedFile& file, long long pages) {
+    std::vector<long long> counts(CellOffset(layout, layout.rowCount, layout.columnCount) + 1, 0);
+    for (long long n = 1; n <= pages; ++n) {
+        const std::string record = file.Record(n);
+        for (std::size_t cell = 0; cell < counts.size(); ++cell) counts[cell] += record[cell] == 2;
+    }
+    return counts;
+}
+
+// A count in a field of width: its digits when they fit, else nines and a
+// plus; by quarters of the largest, its shade and colour.
+std::string CountShown(long long count, int width) {
+    const std::string digits = std::to_string(count);
+    if (static_cast<int>(digits.size()) <= width) return digits;
+    return std::string(static_cast<std::size_t>(width - 1), '9') + "+";
+}
+int Quarter(long long count, long long largest) {
+    return count == 0 ? 0 : static_cast<int>((4 * count + largest - 1) / largest);
+}
+constexpr std::uint8_t QuarterAttributes[5] = {0, 0x09, 0x0B, 0x0E, 0x0C};
+constexpr std::uint8_t Shades[5] = {0, 176, 177, 178, 219};
+
+// The grid rows, the name line and its labels as the totals show them, with
+// the cursor's stars: in the gaps left of the count and right of it (the
+// next block's first column), or where the editor puts them when the blocks
+// are one column wide.
+void PutTotals(Picture& picture, const DatabaseLayout& layout, const ShownColumns& shown,
+               const std::vector<long long>& counts, const GridCursor& cursor) {
+    PutGrid(picture, layout, shown, std::string(static_cast<std::size_t>(RecordBytes(layout)), ' '), nullptr);
+    const long long largest = *std::max_element(counts.begin(), counts.end());
+    const int width = layout.columnWidth;
+    for (int row = 1; row <= layout.rowCount; ++row) {
+        for (int column = shown.first; column <= shown.last; ++column) {
+            const long long count = counts[CellOffset(layout, row, column)];
+            const int quarter = Quarter(count, largest);
+            const int start = BlockStartOf(layout, column);
+            if (width == 1) {
+                if (quarter > 0) picture.At(row + 1, start) = Cell{Shades[quarter], QuarterAttributes[quarter]};
+                if (quarter == 0 && row % 2 == 0 && start <= GridEndOf(layout, shown) - 2) {
+                    picture.At(row + 1, start) = Cell{'.', 0x07};
+                }
+                continue;
+            }
+            // The guide line runs on under the cells: no mark breaks it.
+            const int mark = MarkColumnOf(layout, column);
+            if (row % 2 == 0 && mark <= GridEndOf(layout, shown) - 2) picture.At(row + 1, mark) = Cell{'.', 0x07};
+            if (quarter == 0) continue;
+            // The whole block in the count's colour, the line's dots before the count.
+            const std::string text = CountShown(count, width - 1);
+            const char fill = row % 2 == 0 ? '.' : ' ';
+            picture.Put(row + 1, start, std::string(static_cast<std::size_t>(width) - text.size(), fill) + text,
+                        QuarterAttributes[quarter]);
+        }
+    }
+    const int nameRow = layout.rowCount + 2;
+    picture.Put(nameRow, 1, "TOTALS" + std::string(NameWidth - 6, ' '), 0x1F);
+    picture.Put(nameRow, NameWidth + 3, std::string(DepartmentWidth, ' '), 0x1F);
+    const int row = cursor.row + 1;
+    const int start = BlockStartOf(layout, cursor.column);
+    const StarCells stars = width == 1 ? StarsOf(layout, shown, cursor) : StarCells{{row, row}, {start, start + width}};
+    for (int i = 0; i < 2; ++i) picture.At(stars.row[i], stars.column[i]) = Cell{'*', 0x0A};
+}
+
+// ---- the window of the pages that mark a cell ---------------------------
+
+constexpr int BodyLeft = 10;
+constexpr int BodyWidth = 55;
+
+std::string Fitted(std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    return text;
+}
+
+// " 3 pages mark ROW / COLUMN": the titles without the blanks around them,
+// or the word and the number for one that is all blanks.
+std::string HeadingOf(const DatabaseLayout& layout, std::size_t count, const GridCursor& cell) {
+    auto named = [](const std::string& title, const std::string& word, int number) {
+        const std::string text = Trimmed(title);
+        return text.empty() ? word + " " + std::to_string(number) : text;
+    };
+    return Fitted(" " + std::to_string(count) + (count == 1 ? " page marks " : " pages mark ") +
+                     named(layout.rowTitles[static_cast<std::size_t>(cell.row - 1)], "row", cell.row) + " / " +
+                     named(layout.columnTitles[static_cast<std::size_t>(cell.column - 1)], "column", cell.column),
+                 BodyWidth);
+}
+
+// The window over the totals: the heading and nine lines from top, the
+// chosen one in white on blue, the keys in yellow, the shadow.
+Picture WhoOver(const Screen& under, const std::string& heading, const std::vector<std::string>& lines, int top,
+                int chosen) {
+    Picture picture;
+    picture.Copy(under, 1, ScreenRows);
+    picture.Put(3, BodyLeft, heading, 0x70);
+    for (int n = 0; n < 9; ++n) {
+        const int index = top + n;
+        const bool listed = index < static_cast<int>(lines.size());
+        picture.Put(4 + n, BodyLeft, listed ? lines[static_cast<std::size_t>(index)] : std::string(BodyWidth, ' '),
+                    index == chosen ? 0x1F : 0x70);
+    }
+    picture.Put(13, BodyLeft, " [\x18] [\x19] [Page Up] [Page Dn] [Enter] Show; [Esc] Back  ", 0x7E);
+    auto shadow = [&](int row, int column) { picture.At(row, column) = Cell{CellAt(under, row, column).code, 0x07}; };
+    for (int row = 4; row <= 14; ++row) {
+        shadow(row, BodyLeft + BodyWidth);
+        shadow(row, BodyLeft + BodyWidth + 1);
+    }
+    for (int column = BodyLeft + 2; column < BodyLeft + BodyWidth; ++column) shadow(14, column);
+    return picture;
+}
+
 struct Tally {
     long long typed = 0;
     long long read = 0;
@@ -77,6 +192,10 @@ struct Tally {
     long long windows = 0;
     long long sideways = 0;
     long long entries = 0;
+    long long totals = 0;
+    long long lists = 0;
+    long long listed = 0;  // pages shown from a list
+    long long finds = 0;
 };
 
 class ViewerStorm {
@@ -99,6 +218,8 @@ public:
         stamp_ = StampOf(StormPageFile);
         KeyMix mix = CommonKeys();
         mix.push_back({2, KeyKind::Fixed, KeyF5});
+        mix.push_back({3, KeyKind::Fixed, KeyF6});
+        AddFindKeys(mix, "3");
         mix.push_back({0.5, KeyKind::Held, KeyUp});
         mix.push_back({0.5, KeyKind::Held, KeyRight});
         TypeStorm(run_.script, random, mix, keyCount);
@@ -145,6 +266,27 @@ private:
     std::optional<Picture> help_;
     Screen lastView_;
 
+    // The find: what is typed at its question, what Enter on an empty line
+    // looks for (the console keeps it from one entry to the next), and row
+    // 25's message that a find found nothing, if it shows one.
+    std::string findTyped_;
+    std::string lastFind_;
+    std::string notFound_;
+
+    // The totals, their cursor, and the window of the pages of its cell.
+    std::vector<long long> counts_;
+    GridCursor cell_;
+    std::vector<long long> listed_;
+    std::vector<std::string> lines_;
+    std::string heading_;
+    int listTop_ = 0;
+    int chosen_ = 0;
+    Mode informationFrom_ = Mode::View;
+    bool backFromTotals_ = false;  // to the view, which must be as it was before F6
+    bool backToTotals_ = false;    // from a window over them, which must leave them as they were
+    std::optional<Picture> totalsHelp_;
+    Screen lastTotals_;
+
     ShownColumns Shown() const { return ColumnScreenOf(layout_, columnCursor_); }
 
     void Enter() {
@@ -152,6 +294,7 @@ private:
         current_ = 1;
         pages_ = file_.PageCount();
         columnCursor_ = 1;
+        notFound_.clear();  // the screen was cleared
         ++tally_.entries;
         run_.atNextPoll = [this] {
             CheckCommon();
@@ -163,8 +306,8 @@ private:
         const int perScreen = ColumnsPerScreenOf(layout_);
         if (mode_ == Mode::Information) {
             if (key == KeyF1 || key == KeyEnter) {
-                mode_ = Mode::View;
-                backFromInformation_ = true;
+                mode_ = informationFrom_;
+                (mode_ == Mode::View ? backFromInformation_ : backToTotals_) = true;
             }
             if (key == KeyDown) ++topLine_;
             if (key == KeyUp) --topLine_;
@@ -173,6 +316,9 @@ private:
             topLine_ = std::clamp(topLine_, 1, LastTopLine);
             return;
         }
+        if (mode_ == Mode::Totals) return ApplyTotalsKey(key);
+        if (mode_ == Mode::Find) return ApplyFindKey(key);
+        if (mode_ == Mode::Who) return ApplyListKey(key);
         if (key == KeyPageDown || key == KeyDown) current_ = std::min(current_ + 1, pages_);
         if (key == KeyPageUp || key == KeyUp) current_ = std::max(current_ - 1, 1LL);
         if (key == KeyLeft || key == KeyRight) {
@@ -180,16 +326,121 @@ private:
                 std::clamp(columnCursor_ + (key == KeyLeft ? -perScreen : perScreen), 1, layout_.columnCount);
             ++tally_.sideways;
         }
-        if (key == KeyF1 || key == "h" || key == "H") {
-            mode_ = Mode::Information;
-            topLine_ = 1;
-            ++tally_.windows;
+        if (key == KeyF1 || key == "h" || key == "H") OpenInformation(Mode::View);
+        if (key == KeyF6) {
+            mode_ = Mode::Totals;
+            counts_ = CountsOf(layout_, file_, pages_);
+            cell_ = {1, Shown().first};
+            ++tally_.totals;
         }
         if (key == KeyF5) {
             exportDue_ = true;
             ++tally_.exports;
         }
+        if (key == KeyF3 || key == KeyCtrlF) {
+            mode_ = Mode::Find;
+            findTyped_.clear();
+            notFound_.clear();  // the message of the find before goes
+        }
         if (key == KeyEsc) mode_ = Mode::Left;
+    }
+
+    // The question takes typed characters up to the end of row 24; Enter
+    // shows the page found, Esc only closes the question.
+    void ApplyFindKey(const std::string& key) {
+        if (key == KeyEnter) {
+            ++tally_.finds;
+            const FindOutcome found = FindOf(file_, layout_, current_, findTyped_, lastFind_);
+            if (found.page != 0) current_ = found.page;
+            notFound_ = found.notFound;
+            mode_ = Mode::View;
+        } else if (key == KeyEsc) {
+            mode_ = Mode::View;
+        } else if (key == KeyBackspace) {
+            if (!findTyped_.empty()) findTyped_.pop_back();
+        } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && key[0] != 127) {
+            if (findTyped_.size() < LongestFindTyped) findTyped_ += key;
+        }
+    }
+
+    // Row 25: blank, but for the message of a find that found nothing.
+    void PutBottomRow(Picture& picture) const {
+        if (notFound_.empty()) {
+            PutUntouched(picture, ScreenRows, ScreenRows);
+        } else {
+            picture.Put(ScreenRows, 1, notFound_, 0x0C);
+        }
+    }
+
+    void OpenInformation(Mode from) {
+        mode_ = Mode::Information;
+        informationFrom_ = from;
+        topLine_ = 1;
+        ++tally_.windows;
+    }
+
+    // The arrows move the cursor a cell, within the grid; Enter opens the
+    // list of the pages that mark its cell, or only sounds the tone when
+    // none does.
+    void ApplyTotalsKey(const std::string& key) {
+        if (key == KeyUp) cell_.row = std::max(cell_.row - 1, 1);
+        if (key == KeyDown) cell_.row = std::min(cell_.row + 1, layout_.rowCount);
+        if (key == KeyLeft) cell_.column = std::max(cell_.column - 1, 1);
+        if (key == KeyRight) cell_.column = std::min(cell_.column + 1, layout_.columnCount);
+        if (key == KeyF1 || key == "h" || key == "H") OpenInformation(Mode::Totals);
+        if (key == KeyF6 || key == KeyEsc) {
+            mode_ = Mode::View;
+            backFromTotals_ = true;
+        }
+        if (key != KeyEnter) return;
+        listed_.clear();
+        for (long long n = 1; n <= pages_; ++n) {
+            if (RecordView{layout_, file_.Record(n)}.CellAt(cell_.row, cell_.column) == 2) listed_.push_back(n);
+        }
+        if (listed_.empty()) return;
+        const std::size_t numberWidth = std::max<std::size_t>(5, std::to_string(listed_.back()).size());
+        lines_.clear();
+        for (long long n : listed_) {
+            const std::string record = file_.Record(n);
+            const RecordView view{layout_, record};
+            const std::string number = std::to_string(n);
+            lines_.push_back(Fitted(" " + std::string(numberWidth - number.size(), ' ') + number + "  " + view.Name() +
+                                       "  " + view.Department(),
+                                   BodyWidth));
+        }
+        heading_ = HeadingOf(layout_, listed_.size(), cell_);
+        listTop_ = 0;
+        chosen_ = 0;
+        mode_ = Mode::Who;
+        ++tally_.lists;
+    }
+
+    // Up and Down choose the next line, the Page keys move the lines and the
+    // choice by nine; Enter shows the chosen page on the cell's column
+    // screen, Esc goes back to the totals.
+    void ApplyListKey(const std::string& key) {
+        if (key == KeyEnter) {
+            current_ = listed_[static_cast<std::size_t>(chosen_)];
+            columnCursor_ = cell_.column;
+            mode_ = Mode::View;
+            ++tally_.listed;
+            return;
+        }
+        if (key == KeyEsc) {
+            mode_ = Mode::Totals;
+            backToTotals_ = true;
+            return;
+        }
+        const int last = static_cast<int>(listed_.size()) - 1;
+        if (key == KeyUp) --chosen_;
+        if (key == KeyDown) ++chosen_;
+        if (key == KeyPageUp || key == KeyPageDown) {
+            const int step = key == KeyPageUp ? -9 : 9;
+            listTop_ = std::clamp(listTop_ + step, 0, std::max(0, last - 8));
+            chosen_ += step;
+        }
+        chosen_ = std::clamp(chosen_, 0, last);
+        listTop_ = std::clamp(listTop_, chosen_ - 8, chosen_);
     }
 
     void Check(const std::string& key) {
@@ -197,6 +448,9 @@ private:
         CheckCommon();
         if (mode_ == Mode::View) CheckView();
         if (mode_ == Mode::Information) CheckInformation();
+        if (mode_ == Mode::Totals) CheckTotals();
+        if (mode_ == Mode::Who) CheckList();
+        if (mode_ == Mode::Find) CheckFind();
     }
 
     void CheckCommon() {
@@ -239,7 +493,7 @@ private:
             }
         }
         picture.Put(NoticeRow, NoticeColumn, notice_, 0x07);
-        PutUntouched(picture, ScreenRows, ScreenRows);
+        PutBottomRow(picture);
         run_.Require(Compare(screen, picture));
         if (backFromInformation_) {
             if (const std::string what = CompareRestored(screen, lastView_); !what.empty()) {
@@ -247,7 +501,70 @@ private:
             }
             backFromInformation_ = false;
         }
+        if (backFromTotals_) {
+            if (const std::string what = CompareRestored(screen, lastView_); !what.empty()) {
+                run_.Fail("the totals did not leave the screen as it was: " + what);
+            }
+            backFromTotals_ = false;
+        }
         lastView_ = screen;
+    }
+
+    // The totals of the pages in the grid, with the cursor; their own help
+    // lines (the same each time); "Totals of N pages" on row 24.
+    void CheckTotals() {
+        const Screen& screen = run_.console.screen;
+        if (!totalsHelp_) {
+            totalsHelp_.emplace();
+            totalsHelp_->Copy(screen, 21, 23);
+        }
+        Picture picture;
+        PutTotals(picture, layout_, ColumnScreenOf(layout_, cell_.column), counts_, cell_);
+        PutUntouched(picture, layout_.rowCount + 4, 20);
+        for (int row = 21; row <= 23; ++row) {
+            for (int column = 1; column <= ScreenColumns; ++column) {
+                picture.At(row, column) = totalsHelp_->At(row, column);
+            }
+        }
+        const std::string indicator = "Totals of " + std::to_string(pages_) + (pages_ == 1 ? " page" : " pages");
+        picture.Put(24, 1, indicator, 0x1F);
+        const std::string blanks(NoticeColumn - 1 - indicator.size(), ' ');
+        picture.Put(24, static_cast<int>(indicator.size()) + 1, blanks, 0x07);
+        picture.Put(NoticeRow, NoticeColumn, notice_, 0x07);
+        PutBottomRow(picture);
+        if (const std::string what = Compare(screen, picture); !what.empty()) run_.Fail("the totals: " + what);
+        if (backToTotals_) {
+            if (const std::string what = CompareRestored(screen, lastTotals_); !what.empty()) {
+                run_.Fail("a window over the totals did not leave them as they were: " + what);
+            }
+            backToTotals_ = false;
+        }
+        lastTotals_ = screen;
+    }
+
+    void CheckList() {
+        const Picture picture = WhoOver(lastTotals_, heading_, lines_, listTop_, chosen_);
+        if (const std::string what = Compare(run_.console.screen, picture); !what.empty()) {
+            run_.Fail("the list of the pages that mark a cell: " + what);
+        }
+    }
+
+    // While the find's question waits the page stays, and row 24 holds the
+    // question and what is typed, in white.
+    void CheckFind() {
+        Picture picture;
+        PutGrid(picture, layout_, Shown(), file_.Record(current_), nullptr);
+        PutUntouched(picture, layout_.rowCount + 4, 20);
+        for (int row = 21; row <= 23; ++row) {
+            for (int column = 1; column <= ScreenColumns; ++column) picture.At(row, column) = help_->At(row, column);
+        }
+        std::string question = FindQuestionText + findTyped_;
+        question.resize(ScreenColumns, ' ');
+        picture.Put(24, 1, question, 0x0F);
+        PutBottomRow(picture);
+        if (const std::string what = Compare(run_.console.screen, picture); !what.empty()) {
+            run_.Fail("the find's question: " + what);
+        }
     }
 
     void CheckIndicator() {
@@ -259,7 +576,7 @@ private:
     }
 
     void CheckInformation() {
-        Picture picture = InformationOver(lastView_, topLine_);
+        Picture picture = InformationOver(informationFrom_ == Mode::Totals ? lastTotals_ : lastView_, topLine_);
         picture.Clear(24, 1, ScreenColumns);
         if (const std::string what = Compare(run_.console.screen, picture); !what.empty()) {
             run_.Fail("the information window: " + what);
@@ -285,7 +602,8 @@ TEST_P(ViewerStorms, ShowThePagesAndNeverWriteThePageFile) {
     }
     std::cout << "[ storm    ] viewer " << GetParam().name << ": " << tally.typed << " keys typed, " << tally.read
               << " read; " << tally.exports << " exports, " << tally.sideways << " sideways, " << tally.windows
-              << " information windows, " << tally.entries << " entries\n";
+              << " information windows, " << tally.totals << " totals, " << tally.lists << " lists, " << tally.listed
+              << " pages shown from them, " << tally.finds << " finds, " << tally.entries << " entries\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ViewerStorms, testing::ValuesIn(ReadableShapes()),

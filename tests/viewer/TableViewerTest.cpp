@@ -403,5 +403,120 @@ TEST(TableViewer, NeverCreatesAMissingPageFile) {
     EXPECT_EQ(run.Row(25), RowOf({}));
 }
 
+// ---- find ------------------------------------------------------------------
+
+// F3 (or the key given), the text typed, then the key that ends it.
+std::vector<std::string> Find(const std::string& text, const std::string& end = KeyEnter,
+                              const std::string& key = KeyF3) {
+    std::vector<std::string> keys{key};
+    for (char c : text) keys.push_back(std::string(1, c));
+    keys.push_back(end);
+    return keys;
+}
+
+std::vector<std::string> Then(std::vector<std::string> keys, const std::vector<std::string>& more) {
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+}
+
+// Page n marks the cells of grid row 1 whose column is n modulo 5, so that
+// the marks shown tell the pages apart on every column screen.
+bool MarkedOnPage(long long n, int column) { return column % 5 == n % 5; }
+
+std::string Pages(const DatabaseLayout& layout, const std::vector<std::pair<std::string, std::string>>& pages) {
+    std::vector<PageRecord> records;
+    for (const auto& [name, department] : pages) {
+        std::vector<std::pair<int, int>> marks;
+        for (int column = 1; column <= layout.columnCount; ++column) {
+            if (MarkedOnPage(static_cast<long long>(records.size()) + 1, column)) marks.push_back({1, column});
+        }
+        records.push_back(TestPage(layout, name, department, marks));
+    }
+    return PageFileBytes(records);
+}
+
+TEST(TableViewer, FindShowsThePageOfANumberOrOfAText) {
+    const std::vector<std::pair<std::string, std::string>> five = {
+        {"SMITH, J", "SALES"}, {"MILLER, A", "FARM"}, {"LEE, B", "SALES"}, {"NOVAK, C", "FARM"}, {"MILLER, D", "OPS"}};
+    const struct {
+        const char* name;
+        DatabaseLayout layout;
+        std::vector<std::pair<std::string, std::string>> pages;  // none: no page file at all
+        std::vector<std::string> keys;
+        std::string indicator;
+        std::string shownName;
+        std::string row25;
+    } cases[] = {
+        {"no page file, page 1", TestLayout(2, 4, 3, 4), {}, Find("1"), "Record 1 of 1   page 1", "      ", ""},
+        {"no page file, a text", TestLayout(2, 4, 3, 4), {}, Find("ann"), "Record 1 of 1   page 1", "      ",
+         "No name or department holds \"ann\""},
+        {"one page", TestLayout(2, 4, 3, 4), {{"ANN", "X"}}, Find("ann"), "Record 1 of 1   page 1", "ANN   ", ""},
+        {"17 x 100 of width 1, by number", TestLayout(17, 4, 100, 1), five, Find("5"), "Record 5 of 5   page 1",
+         "MILLER, D", ""},
+        {"17 x 100 of width 1, a column screen kept", TestLayout(17, 4, 100, 1), five,
+         Then({KeyRight}, Find("novak")), "Record 4 of 5   page 2", "NOVAK, C", ""},
+        {"17 x 100 of width 35, by department", TestLayout(17, 43, 100, 35), five, Find("farm"),
+         "Record 2 of 5   page 1", "MILLER, A", ""},
+        {"17 x 100 of width 35, a column screen kept", TestLayout(17, 43, 100, 35), five,
+         Then({KeyRight, KeyRight}, Find("4")), "Record 4 of 5   page 3", "NOVAK, C", ""},
+        {"Ctrl+F", TestLayout(2, 4, 3, 4), five, Find("ops", KeyEnter, KeyCtrlF), "Record 5 of 5   page 1",
+         "MILLER, D", ""},
+        {"repeated, round", TestLayout(2, 4, 3, 4), five, Then(Then(Find("miller"), Find("")), Find("")),
+         "Record 2 of 5   page 1", "MILLER, A", ""},
+        {"Esc", TestLayout(2, 4, 3, 4), five, Then({KeyDown}, Find("lee", KeyEsc)), "Record 2 of 5   page 1",
+         "MILLER, A", ""},
+        {"not found", TestLayout(2, 4, 3, 4), five, Then({KeyDown}, Find("jones")), "Record 2 of 5   page 1",
+         "MILLER, A", "No name or department holds \"jones\""},
+        {"then Page Down", TestLayout(2, 4, 3, 4), five, Then(Find("lee"), {KeyPageDown}), "Record 4 of 5   page 1",
+         "NOVAK, C", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewerRun run(c.layout);
+        const std::string bytes = Pages(c.layout, c.pages);
+        if (c.pages.empty()) {
+            run.OpenForViewing();
+        } else {
+            run.WritePages(bytes);
+        }
+        run.Keys(Then(c.keys, {KeyEsc}));
+        ASSERT_TRUE(run.Returns());
+        EXPECT_EQ(run.Row(24).substr(0, c.indicator.size()), c.indicator);
+        EXPECT_EQ(run.Row(24).substr(NoticeColumn - 1), " vrt - grids of people, page by page ");
+        EXPECT_EQ(run.Row(c.layout.rowCount + 2).substr(0, c.shownName.size()), c.shownName);
+        EXPECT_EQ(run.Row(25), RowOf({{1, c.row25}}));
+        EXPECT_EQ(run.script.buzzes, c.row25.empty() ? 0 : 1);
+        EXPECT_EQ(ZerosAsBlanks(run.page.name).substr(0, c.shownName.size()), c.shownName) << "the page kept";
+        long long shownPage = 0;
+        int columnScreen = 0;
+        ASSERT_EQ(std::sscanf(c.indicator.c_str(), "Record %lld of %*d page %d", &shownPage, &columnScreen), 2);
+        const int perScreen = ColumnsPerScreen(c.layout);
+        int marks = 0;
+        for (int column = (columnScreen - 1) * perScreen + 1;
+             column <= std::min(columnScreen * perScreen, c.layout.columnCount); ++column) {
+            marks += !c.pages.empty() && MarkedOnPage(shownPage, column);
+        }
+        EXPECT_EQ(CountMarks(run.Row(2)), marks) << "the marks of the page shown";
+        EXPECT_EQ(DirectoryNames(), c.pages.empty() ? std::vector<std::string>{}
+                                                    : std::vector<std::string>{TestPageFileName})
+            << "the viewer writes nothing";
+        if (!c.pages.empty()) {
+            EXPECT_EQ(ReadFile(TestPageFileName), bytes);
+        }
+    }
+}
+
+// A page file put in place of the open one is searched as it is now.
+TEST(TableViewer, FindLooksInAPageFileReplacedSince) {
+    ViewerRun run(TestLayout(2, 4, 3, 4));
+    run.WritePages(Pages(run.layout, {{"ANN", "A"}, {"BO", "B"}}));
+    run.Keys(Then(Find("cy"), {KeyEsc}));
+    run.beforeKey[1] = [&run] { run.ReplacePages(Pages(run.layout, {{"ANN", "A"}, {"BO", "B"}, {"CY", "C"}})); };
+    ASSERT_TRUE(run.Returns());
+    EXPECT_EQ(run.Row(24).substr(0, 13), "Record 3 of 3");
+    EXPECT_EQ(run.Row(4).substr(0, 2), "CY");
+    EXPECT_EQ(run.script.buzzes, 0);
+}
+
 }  // namespace
 }  // namespace vrt

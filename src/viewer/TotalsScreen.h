@@ -1,0 +1,26 @@
+#pragma once
+// F6 in the table viewer: the totals, how many pages mark each cell, in place
+// of a page, with a cell cursor; Enter lists the pages that mark the cell
+// under it.
+
+#include "console/Platform.h"
+#include "storage/DatabaseLayout.h"
+#include "storage/PageFile.h"
+
+namespace vrt {
+
+// Where the viewer goes on: page 0 is back to the page shown before, as it
+// was; else that page, on the column screen of column.
+struct TotalsExit {
+    long long page = 0;
+    int column = 1;
+};
+
+// Counts the marks of every page of the open file and shows the counts in
+// the grid, the cursor on row 1 of firstColumn, until F6 or Esc or a page
+// chosen in the list of a cell. Every cell of the screen is then as it was
+// before; what the viewer is to show next is returned. Reads the page file
+// only.
+TotalsExit ShowTotalsScreen(Console& console, const DatabaseLayout& layout, const PageFile& pageFile, int firstColumn);
+
+}  // namespace vrt

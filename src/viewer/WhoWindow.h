@@ -1,0 +1,27 @@
+#pragma once
+// The window of the pages that mark one cell, opened from the totals: in the
+// information window's frame, a heading, then a line per page (its number,
+// name and department), one of them chosen.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/Platform.h"
+#include "storage/MarkCounts.h"
+
+namespace vrt {
+
+// The window's keys, in the frame's hint row.
+extern const std::string_view WhoHint;
+
+// Shows the heading and the pages (at least one), nine lines at a time, the
+// first chosen: a line each, its number right-aligned in five columns or
+// more, its name, and as much of its department as fits. Up and Down choose
+// the line above or below, Page Up and Page Down move the lines and the
+// choice by nine; the lines follow the choice. Enter returns the chosen
+// page's number; Esc returns 0. Either way every cell under the window is
+// put back as it was.
+long long ShowWhoWindow(Console& console, const std::string& heading, const std::vector<MarkingPage>& pages);
+
+}  // namespace vrt
