@@ -32,6 +32,12 @@ need dpkg-dev command -v dpkg-shlibdeps
 need file command -v file
 # The package's check against Debian's policy.
 need lintian command -v lintian
+# vrt-data report's browser tests: headless Chromium opens the report, takes
+# its picture (read with libpng) and prints it to PDF (read with
+# poppler-utils).
+need chromium command -v chromium
+need poppler-utils command -v pdfinfo
+need libpng-dev has_header png.h
 # make fuzz only (tools/ensure-deps.sh fuzz): clang, and its libFuzzer and
 # sanitizer runtimes.
 if [ "${1:-}" = fuzz ]; then

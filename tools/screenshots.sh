@@ -2,7 +2,9 @@
 # usage: screenshots.sh [BUILD]
 # Makes docs/menu.png, docs/editor.png and docs/viewer.png: vrt as it looks in
 # xterm, 80 x 25, run on a copy of the example databases under a virtual X
-# server, driven by key presses and captured window by window. The same
+# server, driven by key presses and captured window by window; and
+# docs/report.png: vrt-data's report of the availability example as headless
+# Chromium shows it, its page file dated a fixed day. The same
 # program gives the same files, byte for byte, and a picture that comes out
 # as it was is not written again. Installs the Debian packages it needs when
 # it may, otherwise names them. Only the X server and the xterm it starts are
@@ -28,6 +30,7 @@ need imagemagick command -v import
 need x11-utils command -v xwininfo
 need fonts-dejavu-core test -e /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
 need fontconfig command -v fc-match
+need chromium command -v chromium
 if [ ${#missing[@]} -gt 0 ]; then
     if [ "$(id -u)" -eq 0 ]; then apt=(apt-get)
     elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then apt=(sudo apt-get)
@@ -44,10 +47,12 @@ fi
 # --- the program and a copy of the examples ----------------------------------
 # vrt-screenshot is vrt on a clock of its own (tools/ScreenshotMain.cpp): the
 # decoration and the blinking come out the same in every run.
-{ make -s "$build/build.ninja" BUILD="$build" && cmake --build "$build" --target vrt_screenshot >/dev/null; } ||
+{ make -s "$build/build.ninja" BUILD="$build" && cmake --build "$build" --target vrt_screenshot vrt_data_command >/dev/null; } ||
     fail "the build failed"
 vrt=$(cd "$build" && pwd)/vrt-screenshot
+data=$(cd "$build" && pwd)/vrt-data
 [ -x "$vrt" ] || fail "no program at $vrt"
+[ -x "$data" ] || fail "no program at $data"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vrt-screenshots.XXXXXX")
 xvfb_pid=
@@ -108,16 +113,13 @@ press() {
     done
 }
 
-# shot NAME: the whole xterm window as docs/NAME.png, checked for size and
-# for not being one flat colour. The file holds no time or other metadata,
-# so the same screen gives the same bytes, and a picture that has not
-# changed is left as it was.
+# keep NAME: $work/NAME.png as docs/NAME.png, checked for size and for not
+# being one flat colour. The file holds no time or other metadata, so the
+# same screen gives the same bytes, and a picture that has not changed is
+# left as it was.
 mkdir -p "$docs"
-shot() {
+keep() {
     local out=$docs/$1.png
-    alive
-    import -window "$window" -strip -define png:exclude-chunks=date,time "$work/$1.png" 2>"$work/import.log" ||
-        fail "could not capture $1: $(cat "$work/import.log")"
     local info
     info=$(convert "$work/$1.png" -format '%w %h %[fx:standard_deviation]' info:) ||
         fail "could not read $work/$1.png"
@@ -131,6 +133,29 @@ shot() {
         echo "wrote $out ($2 x $3)"
     fi
 }
+
+# shot NAME: the whole xterm window, kept as docs/NAME.png.
+shot() {
+    alive
+    import -window "$window" -strip -define png:exclude-chunks=date,time "$work/$1.png" 2>"$work/import.log" ||
+        fail "could not capture $1: $(cat "$work/import.log")"
+    keep "$1"
+}
+
+# --- the report: vrt-data report of AVAIL in headless Chromium --------------
+# The page file's date and the time zone are fixed, so the facts line reads
+# the same in every run; the cells that fewer than three people have free
+# are outlined. The window holds the heat map and its legend. Chromium runs
+# without its sandbox, which it refuses to use as root, in a profile of its
+# own.
+mkdir "$work/report"
+cp examples/AVAIL.VRT examples/AVAIL.@#@ "$work/report/"
+touch -d '2026-01-05 09:30 UTC' "$work/report/AVAIL.@#@"
+(cd "$work/report" && TZ=UTC "$data" report AVAIL --min 3 -o "$work/report.html") || fail "vrt-data report failed"
+chromium --headless --no-sandbox --disable-gpu --no-first-run --hide-scrollbars --user-data-dir="$work/profile" \
+    --force-device-scale-factor=1 --window-size=750,360 --screenshot="$work/report.png" "file://$work/report.html" \
+    >"$work/chromium.log" 2>&1 || fail "chromium could not take the report: $(tail -n 3 "$work/chromium.log")"
+keep report
 
 sleep 1.2                       # the first draw of the main menu
 shot menu

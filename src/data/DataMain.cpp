@@ -16,7 +16,10 @@
 #include "data/CheckCommand.h"
 #include "data/DataSource.h"
 #include "data/ExportCommand.h"
+#include "data/GapsCommand.h"
 #include "data/ImportCommand.h"
+#include "data/ReportCommand.h"
+#include "data/WhoCommand.h"
 
 namespace {
 
@@ -74,6 +77,19 @@ const Choices<ExportFormat> Formats{
 const Choices<char> Separators{"--separator", "\",\", \";\" or tab", {{",", ','}, {";", ';'}, {"tab", '\t'}}};
 const Choices<PartialRecord> Partials{"--partial", "pad or cut", {{"pad", PartialRecord::Pad}, {"cut", PartialRecord::Cut}}};
 
+// --min's value: a whole number of at least 1.
+bool ReadMin(const std::string& command, const std::string& given, long long& min) {
+    if (!given.empty() && given.size() <= 18 && given.find_first_not_of("0123456789") == std::string::npos &&
+        std::stoll(given) >= 1) {
+        min = std::stoll(given);
+        return true;
+    }
+    std::cerr << "vrt-data: " << command << ": --min must be a whole number of at least 1, not " << given << "\n";
+    return false;
+}
+
+ListFormat Format(bool csv, bool json) { return csv ? ListFormat::Csv : json ? ListFormat::Json : ListFormat::Text; }
+
 }  // namespace
 
 // Memory that runs out where no command catches it ends the program the
@@ -113,6 +129,55 @@ int main(int argc, char** argv) try {
     totalsCommand->add_flag("--csv", totalsCsv, "CSV instead of an aligned table");
     totalsCommand->add_option("DATABASE", database, databaseHelp);
 
+    const char* departmentHelp = "only the pages of this department (in any\nletter case, blanks around it left out)";
+    CLI::App* whoCommand = app.add_subcommand("who", "the pages marked at given cells: page, name, department");
+    whoCommand->footer("Who is free on Tuesday at 9 and at 10 in the example AVAIL, where a mark\n"
+                       "is an hour someone can work:\n"
+                       "  vrt-data who AVAIL TUESDAY 9 TUESDAY 10");
+    std::vector<std::string> whoArguments;
+    whoCommand
+        ->add_option("CELLS", whoArguments,
+                     "[DATABASE] ROW COLUMN [ROW COLUMN ...]: the database (when the\n"
+                     "count is odd), then each cell's row and column, by title\n"
+                     "(letter case ignored) or else by number")
+        ->type_name("")
+        ->required();
+    bool whoAny = false;
+    whoCommand->add_flag("--any", whoAny, "the pages marked at one of the cells at least, not at all");
+    std::string whoDepartment;
+    CLI::Option* whoDepartmentOption =
+        whoCommand->add_option("--department", whoDepartment, departmentHelp)->type_name("TEXT");
+    bool whoCsv = false, whoJson = false;
+    CLI::Option* whoCsvFlag = whoCommand->add_flag("--csv", whoCsv, "CSV instead of aligned lines");
+    whoCommand->add_flag("--json", whoJson, "JSON instead of aligned lines")->excludes(whoCsvFlag);
+
+    CLI::App* gapsCommand = app.add_subcommand("gaps", "every cell that fewer than K pages mark, with its count");
+    std::string gapsMin;
+    gapsCommand->add_option("--min", gapsMin, "list the cells that fewer pages than this mark")
+        ->type_name("K")
+        ->required();
+    std::string gapsDepartment;
+    CLI::Option* gapsDepartmentOption =
+        gapsCommand->add_option("--department", gapsDepartment, departmentHelp)->type_name("TEXT");
+    bool gapsCsv = false, gapsJson = false;
+    CLI::Option* gapsCsvFlag = gapsCommand->add_flag("--csv", gapsCsv, "CSV instead of aligned lines");
+    gapsCommand->add_flag("--json", gapsJson, "JSON instead of aligned lines")->excludes(gapsCsvFlag);
+    gapsCommand->add_option("DATABASE", database, databaseHelp);
+
+    CLI::App* reportCommand =
+        app.add_subcommand("report", "the database at a glance: an HTML file with a heat map of the totals");
+    ReportOptions report;
+    reportCommand->add_option("-o,--output", report.outputFile, "write it to FILE instead of standard output")
+        ->type_name("FILE");
+    std::string reportDepartment;
+    CLI::Option* reportDepartmentOption =
+        reportCommand->add_option("--department", reportDepartment, departmentHelp)->type_name("TEXT");
+    reportCommand->add_flag("--pages", report.pages, "each page's marks as a small grid too");
+    std::string reportMin = "1";
+    reportCommand->add_option("--min", reportMin, "outline and list the cells that fewer pages than\nthis mark (default 1)")
+        ->type_name("K");
+    reportCommand->add_option("DATABASE", database, databaseHelp);
+
     CLI::App* importCommand = app.add_subcommand("import", "add the pages of a CSV file (csv or long form) to the database");
     ImportOptions import;
     importCommand->add_option("FILE", import.csvFile, "CSV file as export writes it, with commas, semicolons or tabs\n"
@@ -136,7 +201,8 @@ int main(int argc, char** argv) try {
     const std::vector<CLI::App*> commands = app.get_subcommands({});
     const auto named = [&](const CLI::App* command) { return command->get_name() == first; };
     if (first[0] != '-' && std::none_of(commands.begin(), commands.end(), named)) {
-        std::cerr << "vrt-data: no command " << first << "; the commands are export, totals, import and check\n"
+        std::cerr << "vrt-data: no command " << first
+                  << "; the commands are export, totals, who, gaps, report, import and check\n"
                   << "Run with --help for more information.\n";
         return ExitRefused;
     }
@@ -163,6 +229,35 @@ int main(int argc, char** argv) try {
     }
     if (*totalsCommand) {
         return WithDatabase(database, [&](const Database& db) { return ShowTotals(db, totalsCsv, std::cout, std::cerr); });
+    }
+    if (*whoCommand) {
+        // An odd count of arguments begins with the database.
+        WhoOptions who;
+        who.places = whoArguments;
+        if (who.places.size() % 2 == 1) {
+            database = who.places.front();
+            who.places.erase(who.places.begin());
+        }
+        if (who.places.empty()) {
+            std::cerr << "vrt-data: who: give a row and a column\n";
+            return ExitRefused;
+        }
+        who.any = whoAny;
+        if (*whoDepartmentOption) who.department = whoDepartment;
+        who.format = Format(whoCsv, whoJson);
+        return WithDatabase(database, [&](const Database& db) { return ShowWho(db, who, std::cout, std::cerr); });
+    }
+    if (*gapsCommand) {
+        GapsOptions gaps;
+        if (!ReadMin("gaps", gapsMin, gaps.min)) return ExitRefused;
+        if (*gapsDepartmentOption) gaps.department = gapsDepartment;
+        gaps.format = Format(gapsCsv, gapsJson);
+        return WithDatabase(database, [&](const Database& db) { return ShowGaps(db, gaps, std::cout, std::cerr); });
+    }
+    if (*reportCommand) {
+        if (!ReadMin("report", reportMin, report.min)) return ExitRefused;
+        if (*reportDepartmentOption) report.department = reportDepartment;
+        return WithDatabase(database, [&](const Database& db) { return WriteReport(db, report, std::cout, std::cerr); });
     }
     if (*importCommand) {
         std::string parameterFile;

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "data/CellTotals.h"
 #include "data/CsvForm.h"
 #include "data/DataText.h"
+#include "data/TextColumns.h"
 #include "storage/ExportLines.h"
 #include "storage/PageRecord.h"
 
@@ -204,18 +206,6 @@ void WriteText(const Database& database, Output& output) {
     }
 }
 
-// The characters a UTF-8 text takes on a terminal: every code page 437 glyph
-// takes one.
-std::size_t Width(const std::string& text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
-}
-
-void Pad(std::string& line, const std::string& text, std::size_t width, bool right) {
-    const std::string blanks(width - std::min(width, Width(text)), ' ');
-    line += right ? blanks + text : text + blanks;
-}
-
 }  // namespace
 
 int ExportPages(const Database& database, ExportFormat format, std::ostream& out, std::ostream& err, char separator) {
@@ -234,20 +224,16 @@ int ShowTotals(const Database& database, bool csv, std::ostream& out, std::ostre
     const DatabaseLayout& layout = database.layout;
     const auto rows = static_cast<std::size_t>(layout.rowCount);
     const auto columns = static_cast<std::size_t>(layout.columnCount);
+    const CellTotals totals = CountMarks(database, PageSelection{});
     // counts[row][column]; the last row and column hold the sums.
     std::vector<std::vector<long long>> counts(rows + 1, std::vector<long long>(columns + 1, 0));
-    PageReader reader;
-    for (long long n = 1; n <= database.pageCount; ++n) {
-        const std::string_view record = ReadPageRecord(database, reader, n);
-        for (std::size_t row = 0; row < rows; ++row) {
-            const std::string_view cells = RowCells(layout, record, static_cast<int>(row));
-            for (std::size_t column = 0; column < columns; ++column) {
-                if (!Marked(cells[column])) continue;
-                ++counts[row][column];
-                ++counts[row][columns];
-                ++counts[rows][column];
-                ++counts[rows][columns];
-            }
+    for (std::size_t row = 0; row < rows; ++row) {
+        for (std::size_t column = 0; column < columns; ++column) {
+            const long long count = CountAt(totals, static_cast<int>(row), static_cast<int>(column));
+            counts[row][column] = count;
+            counts[row][columns] += count;
+            counts[rows][column] += count;
+            counts[rows][columns] += count;
         }
     }
     const std::string total = "total";
