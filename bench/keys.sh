@@ -245,7 +245,7 @@ try:
                 ms, statistics.median(firsts))
         else:
             ms = statistics.median(lasts)
-            value = "%.3f ms" % ms
+            value = "%.3f ms (the first byte at %.3f ms)" % (ms, statistics.median(firsts))
         ratio = ms / yard_ms
         ok = ratio <= RatioBudget
         print("keys: %s: %s, %.2f times the minimal program's %.3f ms (%s the budget of %.1f)"
