@@ -49,14 +49,15 @@ int main(int argc, char** argv) {
     vrt::Console console{vrt::Screen{}, platform};
     vrt::Screen atLastKey;
     std::vector<Change> changes;
-    platform.pollKey = [&, poll = platform.pollKey] {
-        std::string key = poll();
+    const auto count = [&](std::string key) {
         if (!key.empty()) {
             changes.push_back(Difference(atLastKey, console.screen));
             atLastKey = console.screen;
         }
         return key;
     };
+    platform.pollKey = [count, poll = platform.pollKey] { return count(poll()); };
+    platform.waitKey = [count, wait = platform.waitKey] { return count(wait()); };
     vrt::RunProgram(console);
     vrt::StopTerminal();
     std::FILE* report = std::fopen(argv[1], "w");
