@@ -237,7 +237,8 @@ try:
         firsts = [first for first, _ in pairs]
         if name.startswith("opening the menu"):
             ms = statistics.median(lasts) - EscapeDelayMs
-            value = "%.3f ms after the %.0f ms wait that tells Esc alone" % (ms, EscapeDelayMs)
+            value = "%.3f ms after the %.0f ms wait that tells Esc alone (the first byte %.3f ms after it)" % (
+                ms, EscapeDelayMs, statistics.median(firsts) - EscapeDelayMs)
         elif name.startswith("editor Insert") or name.startswith("editor Delete"):
             spans = [last - first for first, last in pairs]
             ms = statistics.median(spans)

@@ -43,10 +43,12 @@ namespace {
 
 constexpr int CellCount = ScreenRows * ScreenColumns;
 
-// Beyond this many cells curses' update, with its erases of blank runs, does
-// well; a frame of more than MaxCellsOrdered goes in reading order, which is
-// near the cheapest for many cells of few colours, without the search.
-constexpr std::size_t MaxCellsSentDirectly = 1200;
+// Every frame but a whole redraw is sent by the driver: even one that
+// changes the whole screen (opening a screen) takes about two thirds of the
+// bytes of curses' update, which sets both colours at every change. A frame
+// of more than MaxCellsOrdered goes in reading order, which is near the
+// cheapest for many cells of few colours, without the search.
+constexpr std::size_t MaxCellsSentDirectly = CellCount;
 constexpr std::size_t MaxCellsOrdered = 96;
 // Bridging over more cells than this is never cheaper than a move.
 constexpr int MaxBridgeCells = 8;
