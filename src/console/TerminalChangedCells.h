@@ -1,16 +1,29 @@
 #pragma once
-// Frames of a few changed cells, sent in fewer bytes than curses' update
-// would take them, with curses kept right about the screen.
+// Frames of changed cells sent in fewer bytes than curses' update would take
+// them, with curses kept right about the screen.
 
-#include <array>
+#include <optional>
 #include <vector>
 
 #include "console/Screen.h"
 #include "console/TerminalColours.h"
+#include "console/TerminalMoves.h"
 
 namespace vrt {
 
-using ScreenCells = std::array<Cell, ScreenRows * ScreenColumns>;
+// What the terminal driver does to the bytes written (output processing):
+// sequences it would change are not sent.
+struct OutputModes {
+    bool lineFeedAddsReturn = false;  // onlcr
+    bool returnChanged = false;       // ocrnl or onocr
+    bool tabsExpanded = false;        // tab3: tabs go out as blanks
+};
+OutputModes OutputModesOf(int fd);
+
+// The sequences of the terminfo entry in use (after newterm or setupterm) for
+// frames in this colour mode, as far as these modes leave them safe; none
+// where the terminal cannot take such frames.
+std::optional<TerminalSequences> SequencesFromTerminfo(ColourMode mode, const OutputModes& modes);
 
 // Takes what the terminal can do for such frames in this colour mode; call
 // once curses runs.

@@ -1,0 +1,185 @@
+#include "console/TerminalFrameBytes.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "console/TerminalSendOrder.h"
+
+namespace vrt {
+
+namespace {
+
+// Up to this many cells the order is searched; beyond, reading order with
+// erases of blank row ends does about as well, without the search. Searching
+// up to 256 takes a tenth of the bytes off the viewer's Page Down, but adds
+// 0.3 ms or more to the answer of every key that changes a page.
+constexpr std::size_t MaxCellsOrdered = 96;
+// A blank end of a row is erased at once when more of its cells change.
+constexpr std::size_t EraseAfterCells = 3;
+
+bool IsBlank(Cell cell) { return (cell.code == ' ' || cell.code == 0) && (cell.attribute & 128) == 0; }
+
+// For each row, the first column from which on every cell is blank on the
+// background of the last one; ScreenColumns when the last cell is not blank.
+std::array<int, ScreenRows> BlankEnds(const ScreenCells& wanted) {
+    std::array<int, ScreenRows> ends{};
+    for (int row = 0; row < ScreenRows; ++row) {
+        const Cell* cells = &wanted[static_cast<std::size_t>(row * ScreenColumns)];
+        const int background = cells[ScreenColumns - 1].attribute >> 4;
+        int end = ScreenColumns;
+        while (end > 0 && IsBlank(cells[end - 1]) && (cells[end - 1].attribute >> 4) == background) --end;
+        ends[static_cast<std::size_t>(row)] = end;
+    }
+    return ends;
+}
+
+// The cells in this order; with erases, a row's changed cells from its blank
+// end on (which reading order keeps together) go in one erase where more
+// than a few of them change.
+FrameBytes Encode(const TerminalSequences& terminal, const ScreenCells& wanted, const std::vector<int>& order,
+                  bool erases) {
+    const std::array<int, ScreenRows> blankEnds = erases ? BlankEnds(wanted) : std::array<int, ScreenRows>{};
+    FrameBytes frame;
+    CursorState cursor;
+    for (std::size_t next = 0; next < order.size(); ++next) {
+        const int row = order[next] / ScreenColumns;
+        const int column = order[next] % ScreenColumns;
+        const Cell cell = wanted[static_cast<std::size_t>(order[next])];
+        AppendMove(frame.bytes, terminal, wanted, row, column, CheapestMove(terminal, wanted, cursor, row, column));
+        AppendColours(frame.bytes, terminal, cursor.colours, cell.attribute);
+        cursor = {row, column + 1, cell.attribute};
+        std::size_t rowEnd = next;
+        if (erases && column >= blankEnds[static_cast<std::size_t>(row)]) {
+            while (rowEnd < order.size() && order[rowEnd] / ScreenColumns == row) ++rowEnd;
+        }
+        if (rowEnd - next > EraseAfterCells) {
+            frame.bytes += terminal.eraseLine;
+            cursor.column = column;
+            next = rowEnd - 1;
+            continue;
+        }
+        frame.bytes += terminal.glyphs[cell.code];
+    }
+    frame.bytes += terminal.ownColours;
+    frame.row = cursor.row;
+    frame.column = cursor.column;
+    return frame;
+}
+
+// The changed cells as the search sees them: runs of neighbouring cells of
+// a row in one attribute, in reading order, which are best written one
+// after the other.
+struct Runs {
+    std::vector<int> first;            // the screen index of each run's first cell
+    std::vector<int> length;           // in cells
+    std::vector<int> glyphBytes;       // of all its cells
+    std::vector<BridgeBefore> bridge;  // to its first cell
+};
+
+Runs RunsOf(const TerminalSequences& terminal, const ScreenCells& wanted, const std::vector<int>& reading) {
+    Runs runs;
+    for (std::size_t next = 0; next < reading.size(); ++next) {
+        const int index = reading[next];
+        const Cell cell = wanted[static_cast<std::size_t>(index)];
+        const bool continues = !runs.first.empty() && index == runs.first.back() + runs.length.back() &&
+                               index % ScreenColumns != 0 &&
+                               wanted[static_cast<std::size_t>(index) - 1].attribute == cell.attribute;
+        if (continues) {
+            ++runs.length.back();
+            runs.glyphBytes.back() += terminal.lengths.glyph[cell.code];
+            continue;
+        }
+        runs.first.push_back(index);
+        runs.length.push_back(1);
+        runs.glyphBytes.push_back(terminal.lengths.glyph[cell.code]);
+        runs.bridge.push_back(BridgeTo(terminal, wanted, index / ScreenColumns, index % ScreenColumns));
+    }
+    return runs;
+}
+
+// The cost of going from one run (the start where there is none) to another
+// and writing it: the move, the colours that change and the glyphs.
+int StepCost(const TerminalSequences& terminal, const ScreenCells& wanted, const Runs& runs, int from, int to) {
+    CursorState cursor;
+    if (from >= 0) {
+        const int last = runs.first[static_cast<std::size_t>(from)] + runs.length[static_cast<std::size_t>(from)] - 1;
+        cursor = {last / ScreenColumns, last % ScreenColumns + 1, wanted[static_cast<std::size_t>(last)].attribute};
+    }
+    const int at = runs.first[static_cast<std::size_t>(to)];
+    const CursorMove move = CheapestMove(terminal, runs.bridge[static_cast<std::size_t>(to)], cursor,
+                                         at / ScreenColumns, at % ScreenColumns);
+    return move.bytes + ColourBytes(terminal, cursor.colours, wanted[static_cast<std::size_t>(at)].attribute) +
+           runs.glyphBytes[static_cast<std::size_t>(to)];
+}
+
+// For each run (by its first cell, in reading order), the runs that may
+// come before it cheaply: the nearest on its row to the left and to the
+// right, on the rows above (a line feed keeps the column) and on the row
+// below, and the start.
+PointLists NearBefore(const std::vector<int>& reading) {
+    const int n = static_cast<int>(reading.size());
+    std::array<int, ScreenRows + 1> rowStart{};  // [row]: the first cell of the row or after it
+    for (int row = 0, next = 0; row <= ScreenRows; ++row) {
+        while (next < n && reading[static_cast<std::size_t>(next)] / ScreenColumns < row) ++next;
+        rowStart[static_cast<std::size_t>(row)] = next;
+    }
+    PointLists near;
+    near.items.reserve(static_cast<std::size_t>(n) * 24);
+    for (int point = 0; point < n; ++point) {
+        const int row = reading[static_cast<std::size_t>(point)] / ScreenColumns;
+        const int column = reading[static_cast<std::size_t>(point)] % ScreenColumns;
+        near.items.push_back(n);
+        // Up to `left` cells of a row before the column and `right` from it on.
+        const auto take = [&](int onRow, int left, int right) {
+            if (onRow < 0 || onRow >= ScreenRows) return;
+            const int begin = rowStart[static_cast<std::size_t>(onRow)];
+            const int end = rowStart[static_cast<std::size_t>(onRow) + 1];
+            const int split = static_cast<int>(
+                std::lower_bound(reading.begin() + begin, reading.begin() + end, onRow * ScreenColumns + column) -
+                reading.begin());
+            for (int i = std::max(begin, split - left); i < std::min(end, split + right); ++i) near.items.push_back(i);
+        };
+        take(row, 4, 3);  // the point itself among them is left out by the search
+        for (int above = 1; above <= 3; ++above) take(row - above, 2, 2);
+        take(row + 1, 1, 1);
+        near.first.push_back(static_cast<int>(near.items.size()));
+    }
+    return near;
+}
+
+}  // namespace
+
+FrameBytes EncodeFrame(const TerminalSequences& terminal, const ScreenCells& wanted, const std::vector<int>& changed,
+                       bool mayErase) {
+    std::vector<int> reading = changed;
+    std::sort(reading.begin(), reading.end());
+    FrameBytes frame = Encode(terminal, wanted, reading, mayErase && !terminal.eraseLine.empty());
+    if (changed.size() <= MaxCellsOrdered) {
+        const Runs runs = RunsOf(terminal, wanted, reading);
+        const int n = static_cast<int>(runs.first.size());
+        PathCosts costs{n,
+                        [&](int from, int to) { return StepCost(terminal, wanted, runs, from == n ? -1 : from, to); },
+                        {},
+                        NearBefore(runs.first)};
+        // Anew: in colours already set, from the end of another path; that
+        // is an address, or often a byte less by a move up and along the row.
+        for (int run = 0; run < n; ++run) {
+            costs.restart.push_back(
+                terminal.lengths.address[static_cast<std::size_t>(runs.first[static_cast<std::size_t>(run)])] - 1 +
+                runs.glyphBytes[static_cast<std::size_t>(run)]);
+        }
+        std::vector<int> order;
+        order.reserve(reading.size());
+        for (int run : ShortPath(costs)) {
+            for (int cell = 0; cell < runs.length[static_cast<std::size_t>(run)]; ++cell) {
+                order.push_back(runs.first[static_cast<std::size_t>(run)] + cell);
+            }
+        }
+        FrameBytes searched = Encode(terminal, wanted, order, false);
+        if (searched.bytes.size() < frame.bytes.size()) frame = std::move(searched);
+    }
+    return frame;
+}
+
+}  // namespace vrt
