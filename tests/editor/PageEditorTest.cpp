@@ -6,8 +6,9 @@
 #include <string>
 
 #include "EditorRun.h"
-#include "support/FaultInjection.h"
 #include "grid/GridDrawing.h"
+#include "support/FaultInjection.h"
+#include "support/FindKeys.h"
 
 namespace vrt {
 namespace {
@@ -250,20 +251,6 @@ std::string NamedPages(const DatabaseLayout& layout, const std::vector<std::stri
     std::string bytes;
     for (const std::string& name : names) bytes += EncodeRecord(TestPage(layout, name, "D"));
     return bytes;
-}
-
-// F3 or Ctrl+F, the text typed, then the key that ends it.
-std::vector<std::string> Find(const std::string& text, const std::string& end = KeyEnter,
-                              const std::string& key = KeyF3) {
-    std::vector<std::string> keys{key};
-    for (char c : text) keys.push_back(std::string(1, c));
-    keys.push_back(end);
-    return keys;
-}
-
-std::vector<std::string> Then(std::vector<std::string> keys, const std::vector<std::string>& more) {
-    keys.insert(keys.end(), more.begin(), more.end());
-    return keys;
 }
 
 TEST(PageEditor, FindGoesToAPageByNumberOrByName) {

@@ -16,6 +16,7 @@
 
 #include "ViewerRun.h"
 #include "grid/Notice.h"
+#include "support/FindKeys.h"
 
 namespace vrt {
 namespace {
@@ -404,20 +405,6 @@ TEST(TableViewer, NeverCreatesAMissingPageFile) {
 }
 
 // ---- find ------------------------------------------------------------------
-
-// F3 (or the key given), the text typed, then the key that ends it.
-std::vector<std::string> Find(const std::string& text, const std::string& end = KeyEnter,
-                              const std::string& key = KeyF3) {
-    std::vector<std::string> keys{key};
-    for (char c : text) keys.push_back(std::string(1, c));
-    keys.push_back(end);
-    return keys;
-}
-
-std::vector<std::string> Then(std::vector<std::string> keys, const std::vector<std::string>& more) {
-    keys.insert(keys.end(), more.begin(), more.end());
-    return keys;
-}
 
 // Page n marks the cells of grid row 1 whose column is n modulo 5, so that
 // the marks shown tell the pages apart on every column screen.
