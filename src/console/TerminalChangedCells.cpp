@@ -39,9 +39,10 @@ namespace vrt {
 
 namespace {
 
-// Beyond this many cells curses' update, with its erases of blank runs, does
-// well.
-constexpr std::size_t MaxCellsSentDirectly = 1200;
+// Every frame but a whole redraw is sent here: even one that changes the
+// whole screen (opening a screen) takes about two thirds of the bytes of
+// curses' update, which sets both colours at every change.
+constexpr std::size_t MaxCellsSentDirectly = ScreenRows * ScreenColumns;
 
 struct ChangedCellsState {
     bool sendsFewCells = false;
@@ -171,6 +172,14 @@ std::optional<TerminalSequences> SequencesFromTerminfo(ColourMode mode, const Ou
     }
     if (tigetflag("bce") == 1) terminal.eraseLine = Capability("el");
     terminal.ownColours = Capability("op");
+    // Only where writing the last column may wrap (am) is there anything to
+    // stop; without am the driver leaves the last cell to curses.
+    if (tigetflag("am") == 1) {
+        terminal.wrapOff = Capability("rmam");
+        terminal.wrapOn = Capability("smam");
+        terminal.insertOn = Capability("smir");
+        terminal.insertOff = Capability("rmir");
+    }
     for (int code = 0; code < 256; ++code) {
         terminal.glyphs[static_cast<std::size_t>(code)] = Utf8(Cp437ToUnicode(static_cast<std::uint8_t>(code)));
     }
@@ -187,27 +196,33 @@ void PrepareChangedCells(ColourMode mode) {
     frames.sequences.reset();
 }
 
-// Whether these changed cells (indices into the screen) can be sent here: few,
-// none blinking (only colours are set here), every glyph one column wide, and
-// not the terminal's last cell, where writing may scroll.
-bool CanSendDirectly(const ScreenCells& wanted, const std::vector<int>& changed, int rows, int columns) {
+// Whether these changed cells (indices into the screen) can be sent here: none
+// blinking (only colours are set here) and every glyph one column wide.
+bool CanSendDirectly(const ScreenCells& wanted, const std::vector<int>& changed) {
     if (!frames.sendsFewCells || changed.empty() || changed.size() > MaxCellsSentDirectly) return false;
     for (int index : changed) {
         const Cell cell = wanted[static_cast<std::size_t>(index)];
-        const int row = index / ScreenColumns;
-        const int column = index % ScreenColumns;
         if ((cell.attribute & 128) != 0 || !frames.oneColumn[cell.code]) return false;
-        if (row == rows - 1 && column == columns - 1) return false;
     }
     return true;
 }
 
-void SendDirectly(const ScreenCells& wanted, const std::vector<int>& changed, int columns) {
+void SendDirectly(const ScreenCells& wanted, const std::vector<int>& changed, int rows, int columns) {
     if (!frames.sequences) frames.sequences = SequencesFromTerminfo(frames.mode, frames.modes);
-    for (int index : changed)
-        DrawSentCell(index / ScreenColumns, index % ScreenColumns, wanted[static_cast<std::size_t>(index)]);
+    // The terminal's last cell, where writing may scroll the screen, is
+    // written so that it does not, or left to curses, which knows more ways.
+    const int lastCell = rows <= ScreenRows && columns <= ScreenColumns ? (rows - 1) * ScreenColumns + columns - 1 : -1;
+    std::vector<int> direct = changed;
+    std::vector<int> throughCurses;
+    if (lastCell >= 0 && !WritesLastCell(*frames.sequences, wanted, lastCell)) {
+        const auto found = std::find(direct.begin(), direct.end(), lastCell);
+        if (found != direct.end()) {
+            direct.erase(found);
+            throughCurses.push_back(lastCell);
+        }
+    }
     // An erase to the end of a row reaches beyond the model on a wider terminal.
-    const FrameBytes frame = EncodeFrame(*frames.sequences, wanted, changed, columns == ScreenColumns);
+    const FrameBytes frame = EncodeFrame(*frames.sequences, wanted, direct, columns == ScreenColumns, lastCell);
     std::fwrite(frame.bytes.data(), 1, frame.bytes.size(), stdout);
     // Back onto the last cell: mvcur sends the move and keeps where it left
     // the cursor. Like putp it writes to standard output, which curses'
@@ -224,6 +239,9 @@ void SendDirectly(const ScreenCells& wanted, const std::vector<int>& changed, in
     // A signal that breaks off this write (standard output then drops the
     // rest) is one that has the screen redrawn whole or ends the program.
     std::fflush(stdout);
+    // Once the frame is out: curses is told what it sent.
+    DrawCells(wanted, direct, true);
+    DrawCells(wanted, throughCurses, false);
 }
 
 }  // namespace vrt

@@ -28,10 +28,11 @@ std::optional<TerminalSequences> SequencesFromTerminfo(ColourMode mode, const Ou
 // Takes what the terminal can do for such frames in this colour mode; call
 // once curses runs.
 void PrepareChangedCells(ColourMode mode);
-// Whether these changed cells (indices into the screen) can be sent so, on a
-// terminal of rows by columns.
-bool CanSendDirectly(const ScreenCells& wanted, const std::vector<int>& changed, int rows, int columns);
-// Sends them and flushes.
-void SendDirectly(const ScreenCells& wanted, const std::vector<int>& changed, int columns);
+// Whether these changed cells (indices into the screen, in reading order) can
+// be sent so.
+bool CanSendDirectly(const ScreenCells& wanted, const std::vector<int>& changed);
+// Sends them, on a terminal of rows by columns, and flushes; the terminal's
+// last cell where it cannot be written so is left to curses' next update.
+void SendDirectly(const ScreenCells& wanted, const std::vector<int>& changed, int rows, int columns);
 
 }  // namespace vrt

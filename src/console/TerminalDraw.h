@@ -2,6 +2,9 @@
 // Cells into curses' windows, in the colours the terminal has: the colour
 // mode and the colour pairs, made as they are first needed.
 
+#include <array>
+#include <vector>
+
 #include "console/Screen.h"
 #include "console/TerminalColours.h"
 
@@ -12,10 +15,9 @@ namespace vrt {
 void InitColours();
 ColourMode ColoursInUse();
 
-// A cell (rows and columns from 0) into the window curses sends from.
-void DrawCell(int row, int column, Cell cell);
-// Into that window and into curses' record of what the terminal shows: for
-// a cell sent without curses.
-void DrawSentCell(int row, int column, Cell cell);
+// Cells of the model (indices into it, in reading order) into the window
+// curses sends from; with `sent`, also into curses' record of what the
+// terminal shows, for cells sent without curses.
+void DrawCells(const std::array<Cell, ScreenRows * ScreenColumns>& cells, const std::vector<int>& indices, bool sent);
 
 }  // namespace vrt

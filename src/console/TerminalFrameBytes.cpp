@@ -34,20 +34,53 @@ std::array<int, ScreenRows> BlankEnds(const ScreenCells& wanted) {
     return ends;
 }
 
+bool WrapsCanStop(const TerminalSequences& terminal) {
+    return !terminal.wrapOff.empty() && !terminal.wrapOn.empty();
+}
+
+// The terminal's last cell in insert mode: written in the column before,
+// then the cell before it written there in insert mode, which pushes it on.
+void AppendLastCellInserted(std::string& out, const TerminalSequences& terminal, const ScreenCells& wanted,
+                            CursorState& cursor, int index) {
+    const int row = index / ScreenColumns;
+    const int column = index % ScreenColumns;
+    const Cell last = wanted[static_cast<std::size_t>(index)];
+    const Cell before = wanted[static_cast<std::size_t>(index) - 1];
+    AppendMove(out, terminal, wanted, row, column - 1, CheapestMove(terminal, wanted, cursor, row, column - 1));
+    AppendColours(out, terminal, cursor.colours, last.attribute);
+    out += terminal.glyphs[last.code];
+    cursor = {row, column, last.attribute};
+    AppendMove(out, terminal, wanted, row, column - 1, CheapestMove(terminal, wanted, cursor, row, column - 1));
+    AppendColours(out, terminal, cursor.colours, before.attribute);
+    out += terminal.insertOn;
+    out += terminal.glyphs[before.code];
+    out += terminal.insertOff;
+    cursor = {row, column, before.attribute};
+}
+
 // The cells in this order; with erases, a row's changed cells from its blank
 // end on (which reading order keeps together) go in one erase where more
 // than a few of them change.
 FrameBytes Encode(const TerminalSequences& terminal, const ScreenCells& wanted, const std::vector<int>& order,
-                  bool erases) {
+                  bool erases, int lastCell) {
     const std::array<int, ScreenRows> blankEnds = erases ? BlankEnds(wanted) : std::array<int, ScreenRows>{};
     FrameBytes frame;
+    frame.bytes.reserve(order.size() * 4 + 64);
     CursorState cursor;
     for (std::size_t next = 0; next < order.size(); ++next) {
         const int row = order[next] / ScreenColumns;
         const int column = order[next] % ScreenColumns;
         const Cell cell = wanted[static_cast<std::size_t>(order[next])];
-        AppendMove(frame.bytes, terminal, wanted, row, column, CheapestMove(terminal, wanted, cursor, row, column));
-        AppendColours(frame.bytes, terminal, cursor.colours, cell.attribute);
+        if (order[next] == lastCell && !WrapsCanStop(terminal)) {
+            AppendLastCellInserted(frame.bytes, terminal, wanted, cursor, lastCell);
+            continue;
+        }
+        // Most cells of a frame that changes much follow the one before, in
+        // its colours.
+        if (cursor.row != row || cursor.column != column) {
+            AppendMove(frame.bytes, terminal, wanted, row, column, CheapestMove(terminal, wanted, cursor, row, column));
+        }
+        if (cursor.colours != cell.attribute) AppendColours(frame.bytes, terminal, cursor.colours, cell.attribute);
         cursor = {row, column + 1, cell.attribute};
         std::size_t rowEnd = next;
         if (erases && column >= blankEnds[static_cast<std::size_t>(row)]) {
@@ -57,6 +90,14 @@ FrameBytes Encode(const TerminalSequences& terminal, const ScreenCells& wanted, 
             frame.bytes += terminal.eraseLine;
             cursor.column = column;
             next = rowEnd - 1;
+            continue;
+        }
+        if (order[next] == lastCell) {
+            // With the wrap off the cursor stays on the last column.
+            frame.bytes += terminal.wrapOff;
+            frame.bytes += terminal.glyphs[cell.code];
+            frame.bytes += terminal.wrapOn;
+            cursor.column = column;
             continue;
         }
         frame.bytes += terminal.glyphs[cell.code];
@@ -100,11 +141,14 @@ Runs RunsOf(const TerminalSequences& terminal, const ScreenCells& wanted, const 
 
 // The cost of going from one run (the start where there is none) to another
 // and writing it: the move, the colours that change and the glyphs.
-int StepCost(const TerminalSequences& terminal, const ScreenCells& wanted, const Runs& runs, int from, int to) {
+int StepCost(const TerminalSequences& terminal, const ScreenCells& wanted, const Runs& runs, int from, int to,
+             int lastCell) {
     CursorState cursor;
     if (from >= 0) {
         const int last = runs.first[static_cast<std::size_t>(from)] + runs.length[static_cast<std::size_t>(from)] - 1;
-        cursor = {last / ScreenColumns, last % ScreenColumns + 1, wanted[static_cast<std::size_t>(last)].attribute};
+        // The terminal's last cell leaves the cursor on it.
+        cursor = {last / ScreenColumns, last % ScreenColumns + (last == lastCell ? 0 : 1),
+                  wanted[static_cast<std::size_t>(last)].attribute};
     }
     const int at = runs.first[static_cast<std::size_t>(to)];
     const CursorMove move = CheapestMove(terminal, runs.bridge[static_cast<std::size_t>(to)], cursor,
@@ -150,16 +194,25 @@ PointLists NearBefore(const std::vector<int>& reading) {
 
 }  // namespace
 
+bool WritesLastCell(const TerminalSequences& terminal, const ScreenCells& wanted, int lastCell) {
+    if (lastCell < 0) return false;
+    if (WrapsCanStop(terminal)) return true;
+    if (terminal.insertOn.empty() || terminal.insertOff.empty() || lastCell % ScreenColumns == 0) return false;
+    // The cell before is written again in its colours alone.
+    const Cell before = wanted[static_cast<std::size_t>(lastCell) - 1];
+    return terminal.oneColumn[before.code] && (before.attribute & 128) == 0;
+}
+
 FrameBytes EncodeFrame(const TerminalSequences& terminal, const ScreenCells& wanted, const std::vector<int>& changed,
-                       bool mayErase) {
+                       bool mayErase, int lastCell) {
     std::vector<int> reading = changed;
-    std::sort(reading.begin(), reading.end());
-    FrameBytes frame = Encode(terminal, wanted, reading, mayErase && !terminal.eraseLine.empty());
+    if (!std::is_sorted(reading.begin(), reading.end())) std::sort(reading.begin(), reading.end());
+    FrameBytes frame = Encode(terminal, wanted, reading, mayErase && !terminal.eraseLine.empty(), lastCell);
     if (changed.size() <= MaxCellsOrdered) {
         const Runs runs = RunsOf(terminal, wanted, reading);
         const int n = static_cast<int>(runs.first.size());
         PathCosts costs{n,
-                        [&](int from, int to) { return StepCost(terminal, wanted, runs, from == n ? -1 : from, to); },
+                        [&](int from, int to) { return StepCost(terminal, wanted, runs, from == n ? -1 : from, to, lastCell); },
                         {},
                         NearBefore(runs.first)};
         // Anew: in colours already set, from the end of another path; that
@@ -176,7 +229,7 @@ FrameBytes EncodeFrame(const TerminalSequences& terminal, const ScreenCells& wan
                 order.push_back(runs.first[static_cast<std::size_t>(run)] + cell);
             }
         }
-        FrameBytes searched = Encode(terminal, wanted, order, false);
+        FrameBytes searched = Encode(terminal, wanted, order, false, lastCell);
         if (searched.bytes.size() < frame.bytes.size()) frame = std::move(searched);
     }
     return frame;

@@ -19,11 +19,17 @@ struct FrameBytes {
     int column = 0;
 };
 
+// Whether the terminal can have its last cell written, at this index of the
+// screen, without scrolling.
+bool WritesLastCell(const TerminalSequences& terminal, const ScreenCells& wanted, int lastCell);
+
 // The frame for these changed cells (indices into the screen, none blinking,
-// each one column wide, none the terminal's last cell). The cursor is taken
-// as not known at the start and the terminal's own colours as set.
-// mayErase: an erase to the end of a row ends at the model's last column.
+// each one column wide; the terminal's last cell, at the index lastCell, -1
+// when the terminal's last cell is not on the screen, only where
+// WritesLastCell). The cursor is taken as not known at the start and the
+// terminal's own colours as set. mayErase: an erase to the end of a row ends
+// at the model's last column.
 FrameBytes EncodeFrame(const TerminalSequences& terminal, const ScreenCells& wanted, const std::vector<int>& changed,
-                       bool mayErase);
+                       bool mayErase, int lastCell = -1);
 
 }  // namespace vrt

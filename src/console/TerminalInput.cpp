@@ -80,9 +80,9 @@ void ReadInput() {
     Decode(false);
 }
 
-int CutOffWaitMs() {
+double CutOffWaitMs() {
     if (input.bytes.empty()) return -1;
-    return static_cast<int>(std::ceil(std::max(0.0, input.lastReadMs + EscapeDelayMs - NowMs())));
+    return std::max(0.0, input.lastReadMs + EscapeDelayMs - NowMs());
 }
 
 void EndCutOffWhenDue() {

@@ -13,8 +13,9 @@ namespace vrt {
 void StartInput();
 // Reads what standard input has; call when poll says it has something.
 void ReadInput();
-// How long a key cut off may still wait for its rest; -1 when none waits.
-int CutOffWaitMs();
+// How long a key cut off may still wait for its rest, in milliseconds; -1
+// when none waits.
+double CutOffWaitMs();
 // Takes a key cut off as it stands once its wait is over.
 void EndCutOffWhenDue();
 bool KeysWaiting();

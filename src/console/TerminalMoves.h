@@ -47,6 +47,13 @@ struct TerminalSequences {
     std::array<std::string, 8> background;   // setab
     std::string eraseLine;                   // el, where it erases in the colours set (bce)
     std::string ownColours;                  // op: the terminal's own colours, in which each frame ends
+    // Writing the terminal's last cell without scrolling: with the margin's
+    // wrap off and on again (rmam, smam); or in insert mode (smir, rmir), the
+    // cell written in the column before and the cell before pushed in front.
+    std::string wrapOff;
+    std::string wrapOn;
+    std::string insertOn;
+    std::string insertOff;
     std::array<std::string, 256> glyphs;  // [cell code]: UTF-8
     std::array<bool, 256> oneColumn{};    // [cell code]: the glyph takes one column
     // Made by TabulateMoves from the above: the cheapest way along a row

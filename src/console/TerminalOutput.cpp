@@ -89,20 +89,11 @@ void Flush() {
     for (int index = 0; index < rows * ScreenColumns; ++index) {
         if (whole || output.wanted[index] != output.shown[index]) changed.push_back(index);
     }
-    // The terminal's last cell is left to curses, which writes it without
-    // scrolling the screen; the driver sends the others.
-    std::vector<int> direct;
-    std::vector<int> throughCurses;
-    for (int index : changed) {
-        const bool lastCell = index / ScreenColumns == output.rows - 1 && index % ScreenColumns == output.columns - 1;
-        (lastCell ? throughCurses : direct).push_back(index);
-    }
-    if (!whole && CanSendDirectly(output.wanted, direct, output.rows, output.columns)) {
-        SendDirectly(output.wanted, direct, output.columns);
+    if (!whole && CanSendDirectly(output.wanted, changed)) {
+        SendDirectly(output.wanted, changed, output.rows, output.columns);
     } else {
-        throughCurses = changed;
+        DrawCells(output.wanted, changed, false);
     }
-    for (int index : throughCurses) DrawCell(index / ScreenColumns, index % ScreenColumns, output.wanted[index]);
     for (int index : changed) output.shown[index] = output.wanted[index];
     const bool changedAny = whole || !changed.empty();
     if (whole) clearok(curscr, TRUE);

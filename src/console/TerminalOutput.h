@@ -3,9 +3,10 @@
 // that differ from what the terminal shows. The first frame after a key goes
 // out at once; frames that come by the clock alone (the menu's decoration, a
 // blink) go at most about 60 times a second, and one held back by that limit
-// goes out when pollKey or sleepMs next run, or before a wait for a key. A frame of up to about half the screen's cells is sent by the driver
-// itself (TerminalChangedCells), any other through curses' update. A resize,
-// a resume or a return from "too small" redraws whole. The terminal's cursor
+// goes out when pollKey or sleepMs next run, or before a wait for a key.
+// Every frame but a whole redraw is sent by the driver itself
+// (TerminalChangedCells), a whole redraw through curses' update. A resize, a
+// resume or a return from "too small" redraws whole. The terminal's cursor
 // is hidden, except where the model asks for it (cursorVisible): there it is
 // shown once the frame is out.
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <ctime>
 #include <random>
 #include <string>
@@ -44,11 +45,18 @@ std::string NextKey() {
     return key;
 }
 
-// Waits at most waitMs (-1: for ever) for standard input or a signal, and
-// reads what standard input has.
-void WaitForInput(int waitMs) {
+// Waits at most waitMs (below 0: for ever) for standard input or a signal,
+// and reads what standard input has. The wait is kept to the microsecond:
+// Esc alone acts when its delay is over, not up to a millisecond later.
+void WaitForInput(double waitMs) {
     pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-    const int ready = poll(watched, WakeFd() >= 0 ? 2 : 1, waitMs);
+    timespec wait{};
+    if (waitMs >= 0) {
+        const auto microseconds = static_cast<long long>(std::ceil(waitMs * 1000.0));
+        wait.tv_sec = static_cast<time_t>(microseconds / 1000000);
+        wait.tv_nsec = static_cast<long>(microseconds % 1000000) * 1000;
+    }
+    const int ready = ppoll(watched, WakeFd() >= 0 ? 2 : 1, waitMs >= 0 ? &wait : nullptr, nullptr);
     if (ready > 0) {
         if (watched[0].revents & POLLIN) ReadInput();
         if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) NoteTerminalGone();
@@ -61,8 +69,8 @@ std::string PollKey() {
     ServiceEvents();
     FlushIfDue();
     if (KeysWaiting()) return NextKey();
-    int waitMs = InputWaitMs();
-    if (const int cutOffMs = CutOffWaitMs(); cutOffMs >= 0) waitMs = std::min(waitMs, cutOffMs);
+    double waitMs = InputWaitMs();
+    if (const double cutOffMs = CutOffWaitMs(); cutOffMs >= 0) waitMs = std::min(waitMs, cutOffMs);
     WaitForInput(waitMs);
     FlushIfDue();
     return NextKey();

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -238,6 +239,16 @@ void OpenSession() {
     }
     // Before newterm, so that curses leaves these signals to the program.
     InstallHandlers();
+    // The driver's frames go through standard output (TerminalChangedCells),
+    // which on a terminal is line-buffered in 1 KB: a frame with line feeds
+    // among its moves would leave in a dozen writes, each waking the terminal.
+    // Fully buffered, each frame leaves in one write when it is flushed. A
+    // stream's buffering is set before its first use, so only once; without a
+    // buffer of its own the C library would still take the terminal's 1 KB.
+    static char frameBuffer[1 << 15];
+    static const bool buffered = std::setvbuf(stdout, frameBuffer, _IOFBF, sizeof frameBuffer) == 0;
+    static_cast<void>(buffered);
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     session.screen = newterm(nullptr, stdout, stdin);
     if (session.screen == nullptr) RefuseTerminal("is not known here");
     set_term(session.screen);

@@ -62,10 +62,13 @@ void Page(ScreenCells& cells, std::mt19937& generator) {
     }
 }
 
+constexpr int LastCell = ScreenRows * ScreenColumns - 1;
+
 const struct FrameCase {
     const char* name;
     std::function<Frame()> make;
     bool mayErase = true;
+    bool lastCellIsTheTerminals = false;  // the screen's last cell is the terminal's
 } Frames[] = {
     {"one cell",
      [] {
@@ -141,6 +144,34 @@ const struct FrameCase {
          Page(f.wanted, generator);
          return f;
      }},
+    {"the terminal's last cell alone",
+     [] {
+         Frame f = Blank();
+         f.wanted[LastCell] = {Mark, Attribute(12, 3)};
+         return f;
+     },
+     true, true},
+    {"the last row's end, the terminal's last cell among it",
+     [] {
+         Frame f = Blank();
+         for (int column = 74; column < 80; ++column) {
+             At(f.wanted, 24, column) = {static_cast<std::uint8_t>('p' + column % 5), Attribute(column % 16, 2)};
+         }
+         At(f.wanted, 23, 79) = {'z', Attribute(9, 1)};
+         return f;
+     },
+     true, true},
+    {"a whole screen anew, the terminal's last cell with it",
+     [] {
+         Frame f = Blank();
+         std::mt19937 generator(11);
+         for (Cell& cell : f.wanted) {
+             cell = {static_cast<std::uint8_t>(generator() % 3 == 0 ? ' ' : 0xb3 + generator() % 20),
+                     static_cast<std::uint8_t>(generator() % 16 | (generator() % 2) << 4)};
+         }
+         return f;
+     },
+     true, true},
     {"more cells than are put in order",
      [] {
          Frame f = Blank();
@@ -187,7 +218,9 @@ TEST(FrameBytes, TheTerminalShowsTheWantedScreenAfterTheFrame) {
         for (const FrameCase& c : Frames) {
             const Frame frame = c.make();
             const std::vector<int> changed = Changed(frame);
-            const FrameBytes sent = EncodeFrame(terminal, frame.wanted, changed, c.mayErase);
+            const int lastCell = c.lastCellIsTheTerminals ? LastCell : -1;
+            ASSERT_TRUE(lastCell < 0 || WritesLastCell(terminal, frame.wanted, lastCell)) << t.name;
+            const FrameBytes sent = EncodeFrame(terminal, frame.wanted, changed, c.mayErase, lastCell);
             SmallTerminal screen;
             for (int i = 0; i < ScreenRows * ScreenColumns; ++i) {
                 screen.cells[static_cast<std::size_t>(i)] =
@@ -216,6 +249,27 @@ TEST(FrameBytes, TheTerminalShowsTheWantedScreenAfterTheFrame) {
             }
         }
     }
+}
+
+// The terminal's last cell is written without the margin's wrap where the
+// terminal can turn it off (xterm), else in insert mode (tmux, screen), which
+// writes the cell before it again: not where that one blinks, since a frame
+// sets colours alone.
+TEST(FrameBytes, TheTerminalsLastCellIsWrittenWhereNothingScrolls) {
+    const TerminalSequences xterm = SequencesFor("xterm-256color", ColourMode::Xterm256).value();
+    const TerminalSequences tmux = SequencesFor("tmux-256color", ColourMode::Xterm256).value();
+    ScreenCells cells;
+    cells.fill(Cell{' ', Attribute(7, 0)});
+    EXPECT_TRUE(WritesLastCell(xterm, cells, LastCell));
+    EXPECT_TRUE(WritesLastCell(tmux, cells, LastCell));
+    EXPECT_FALSE(WritesLastCell(xterm, cells, -1)) << "the terminal's last cell is not on the screen";
+    cells[LastCell - 1].attribute |= 128;
+    EXPECT_TRUE(WritesLastCell(xterm, cells, LastCell));
+    EXPECT_FALSE(WritesLastCell(tmux, cells, LastCell));
+    TerminalSequences plain = tmux;
+    plain.insertOn.clear();
+    cells[LastCell - 1].attribute = Attribute(7, 0);
+    EXPECT_FALSE(WritesLastCell(plain, cells, LastCell));
 }
 
 // Pages of marks after another, like the viewer's Page Down without its

@@ -3,8 +3,9 @@
 // keeps the screen they leave, as far as the sequences of xterm, tmux,
 // screen and the Linux console go (cursor moves, tabs every 8 columns, the
 // colours of SGR, erase in line and characters, UTF-8 glyphs with the
-// wrap pending after the last column as those terminals have it). Anything
-// else it does not know is recorded, so that a test sees it.
+// wrap pending after the last column as those terminals have it, the wrap
+// turned off and on, insert mode). Anything else it does not know is
+// recorded, so that a test sees it.
 
 #include <algorithm>
 #include <string>
@@ -26,6 +27,8 @@ struct SmallTerminal {
     int row = 0;
     int column = 0;
     bool wrapPending = false;  // a glyph was written in the last column
+    bool wraps = true;         // writing in the last column leaves a wrap pending
+    bool inserting = false;    // a glyph pushes the rest of its row on
     int foreground = -1;
     int background = -1;
     std::vector<std::string> unknown;  // sequences it does not take
@@ -69,11 +72,15 @@ inline void Put(SmallTerminal& t, const std::string& glyph) {
         t.wrapPending = false;
         LineFeed(t);
     }
+    if (t.inserting) {
+        const auto rowStart = t.cells.begin() + t.row * t.columns;
+        std::rotate(rowStart + t.column, rowStart + t.columns - 1, rowStart + t.columns);
+    }
     t.At(t.row, t.column) = {glyph, t.foreground, t.background};
     if (t.column + 1 < t.columns) {
         ++t.column;
     } else {
-        t.wrapPending = true;
+        t.wrapPending = t.wraps;
     }
 }
 
@@ -108,9 +115,31 @@ inline void Rendition(SmallTerminal& t, const std::vector<int>& parameters, cons
     }
 }
 
-inline void Control(SmallTerminal& t, char final, const std::vector<int>& parameters, const std::string& sequence) {
+// The modes set and reset (SM, RM; DECSET, DECRST with `private`).
+inline void Mode(SmallTerminal& t, bool set, bool isPrivate, const std::vector<int>& parameters,
+                 const std::string& sequence) {
+    if (parameters.size() == 1 && isPrivate && parameters[0] == 7) {
+        t.wraps = set;
+        if (!set) t.wrapPending = false;
+    } else if (parameters.size() == 1 && !isPrivate && parameters[0] == 4) {
+        t.inserting = set;
+    } else {
+        t.unknown.push_back(sequence);
+    }
+}
+
+inline void Control(SmallTerminal& t, char final, const std::vector<int>& parameters, const std::string& sequence,
+                    bool isPrivate) {
     const int first = parameters.empty() ? 0 : parameters[0];
     const int count = std::max(first, 1);
+    if (final == 'h' || final == 'l') {
+        Mode(t, final == 'h', isPrivate, parameters, sequence);
+        return;
+    }
+    if (isPrivate) {
+        t.unknown.push_back(sequence);
+        return;
+    }
     switch (final) {
     case 'H': MoveTo(t, count - 1, (parameters.size() > 1 ? std::max(parameters[1], 1) : 1) - 1); break;
     case 'G': MoveTo(t, t.row, count - 1); break;
@@ -143,6 +172,8 @@ inline void Feed(SmallTerminal& t, const std::string& bytes) {
         if (c == 0x1b) {
             if (i + 1 < bytes.size() && bytes[i + 1] == '[') {
                 std::size_t end = i + 2;
+                const bool isPrivate = end < bytes.size() && bytes[end] == '?';
+                if (isPrivate) ++end;
                 std::vector<int> parameters;
                 int value = 0;
                 bool any = false;
@@ -162,7 +193,7 @@ inline void Feed(SmallTerminal& t, const std::string& bytes) {
                     t.unknown.push_back(bytes.substr(i));
                     return;
                 }
-                Control(t, bytes[end], parameters, bytes.substr(i, end + 1 - i));
+                Control(t, bytes[end], parameters, bytes.substr(i, end + 1 - i), isPrivate);
                 i = end + 1;
             } else if (i + 1 < bytes.size() && bytes[i + 1] == 'M') {
                 ReverseIndex(t);
