@@ -20,7 +20,11 @@
 #   on sending a batch every 30 ms (a frame itself is written without a
 #   pause). The menu is opened by Esc, which acts only once 25 ms have
 #   passed without the rest of a key's sequence (Esc is also the first byte
-#   of the keys' sequences): that wait is taken off its time and named.
+#   of the keys' sequences): that wait is taken off its time and named, as
+#   long as this machine makes a wait of 25 ms (the least of 40 waits in
+#   the same run: a timer's end wakes the program as a key does, so that
+#   the time counted holds one wake-up, as the minimal program's does); the
+#   time after the 25 ms alone is given beside it.
 # idle: the system calls vrt makes in 5 s while the editor, and then the
 #   viewer, wait for a key, counted by strace attached to it (budget: none),
 #   and its CPU share from the scheduler's count over the same 5 s against
@@ -150,6 +154,20 @@ def syscalls_while_idle(run):
     return len(calls), cpu, calls[:3]
 
 
+def timer_overshoot_ms(samples=40):
+    """How much longer than asked this machine takes to end a wait of EscapeDelayMs with nothing
+    to read: the least of several, so that no more than the machine's own delay is taken off."""
+    read_end, write_end = os.pipe()
+    over = []
+    for _ in range(samples):
+        start = time.perf_counter()
+        select.select([read_end], [], [], EscapeDelayMs / 1000)
+        over.append(1000 * (time.perf_counter() - start) - EscapeDelayMs)
+    os.close(read_end)
+    os.close(write_end)
+    return max(0.0, min(over))
+
+
 def idle_cpu(run):
     before = run.cpu_ns()
     started = time.monotonic()
@@ -229,6 +247,7 @@ try:
     viewer_calls, viewer_cpu, viewer_seen = syscalls_while_idle(vrt)
     minimal_cpu = idle_cpu(yard)
 
+    overshoot_ms = timer_overshoot_ms()
     yard_ms = statistics.median(yardstick)
     print("keys: the minimal program repaints the whole screen on a key in %.3f ms (median of %d)"
           % (yard_ms, len(yardstick)))
@@ -236,9 +255,11 @@ try:
         lasts = [last for _, last in pairs]
         firsts = [first for first, _ in pairs]
         if name.startswith("opening the menu"):
-            ms = statistics.median(lasts) - EscapeDelayMs
-            value = "%.3f ms after the %.0f ms wait that tells Esc alone (the first byte %.3f ms after it)" % (
-                ms, EscapeDelayMs, statistics.median(firsts) - EscapeDelayMs)
+            waited = EscapeDelayMs + overshoot_ms
+            ms = statistics.median(lasts) - waited
+            value = ("%.3f ms after the %.0f ms wait that tells Esc alone, as this machine keeps it (%.3f ms;"
+                     " %.3f ms after the %.0f ms alone)" % (ms, EscapeDelayMs, waited,
+                                                           statistics.median(lasts) - EscapeDelayMs, EscapeDelayMs))
         elif name.startswith("editor Insert") or name.startswith("editor Delete"):
             spans = [last - first for first, last in pairs]
             ms = statistics.median(spans)

@@ -106,6 +106,13 @@ std::string Utf8(char32_t c) {
     return bytes;
 }
 
+// CSI, digits and semicolons, m: a select graphic rendition.
+bool IsRendition(const std::string& sequence) {
+    if (sequence.size() < 4 || sequence.compare(0, 2, "\x1b[") != 0 || sequence.back() != 'm') return false;
+    return std::all_of(sequence.begin() + 2, sequence.end() - 1,
+                       [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
+}
+
 std::array<bool, 256> GlyphsOneColumn() {
     std::array<bool, 256> oneColumn{};
     for (int code = 0; code < 256; ++code) {
@@ -170,6 +177,8 @@ std::optional<TerminalSequences> SequencesFromTerminfo(ColourMode mode, const Ou
                 WithParameters(background, TerminalColour(mode, colour));
         }
     }
+    terminal.coloursJoin = std::all_of(terminal.foreground.begin(), terminal.foreground.end(), IsRendition) &&
+                           std::all_of(terminal.background.begin(), terminal.background.end(), IsRendition);
     if (tigetflag("bce") == 1) terminal.eraseLine = Capability("el");
     terminal.ownColours = Capability("op");
     // Only where writing the last column may wrap (am) is there anything to

@@ -11,10 +11,11 @@ namespace vrt {
 namespace {
 
 // Up to this many cells the order is searched; beyond, reading order with
-// erases of blank row ends does about as well, without the search. Searching
-// up to 256 takes a tenth of the bytes off the viewer's Page Down, but adds
-// 0.3 ms or more to the answer of every key that changes a page.
-constexpr std::size_t MaxCellsOrdered = 96;
+// erases of blank row ends does about as well, without the search. The
+// viewer's Page Down changes 100 to 120 cells, which the search sends in a
+// tenth fewer bytes; it takes about 2 us a cell, so that a frame of the
+// largest size still answers its key in well under a millisecond.
+constexpr std::size_t MaxCellsOrdered = 128;
 // A blank end of a row is erased at once when more of its cells change.
 constexpr std::size_t EraseAfterCells = 3;
 
@@ -110,13 +111,35 @@ FrameBytes Encode(const TerminalSequences& terminal, const ScreenCells& wanted, 
 
 // The changed cells as the search sees them: runs of neighbouring cells of
 // a row in one attribute, in reading order, which are best written one
-// after the other.
+// after the other. A run takes in the few cells up to the next changed cell
+// of its row where they are in its attribute and writing them again costs
+// no more than moving over them: the search then has fewer points.
+constexpr int MaxCellsBetween = 3;
 struct Runs {
     std::vector<int> first;            // the screen index of each run's first cell
     std::vector<int> length;           // in cells
     std::vector<int> glyphBytes;       // of all its cells
     std::vector<BridgeBefore> bridge;  // to its first cell
 };
+
+// The glyph bytes of the cells between the last run's end and this cell,
+// where the run takes them in; -1 where it does not.
+int BridgedBytes(const TerminalSequences& terminal, const ScreenCells& wanted, const Runs& runs, int index) {
+    if (runs.first.empty()) return -1;
+    const int end = runs.first.back() + runs.length.back();
+    if (index - end > MaxCellsBetween || end / ScreenColumns != index / ScreenColumns) return -1;
+    const std::uint8_t attribute = wanted[static_cast<std::size_t>(end) - 1].attribute;
+    if (wanted[static_cast<std::size_t>(index)].attribute != attribute) return -1;
+    int bytes = 0;
+    for (int between = end; between < index; ++between) {
+        const Cell cell = wanted[static_cast<std::size_t>(between)];
+        if (cell.attribute != attribute || !terminal.oneColumn[cell.code]) return -1;
+        bytes += terminal.lengths.glyph[cell.code];
+    }
+    const AlongMove& move =
+        terminal.lengths.along[static_cast<std::size_t>(end % ScreenColumns * ScreenColumns + index % ScreenColumns)];
+    return bytes <= move.bytes ? bytes : -1;
+}
 
 Runs RunsOf(const TerminalSequences& terminal, const ScreenCells& wanted, const std::vector<int>& reading) {
     Runs runs;
@@ -129,6 +152,11 @@ Runs RunsOf(const TerminalSequences& terminal, const ScreenCells& wanted, const 
         if (continues) {
             ++runs.length.back();
             runs.glyphBytes.back() += terminal.lengths.glyph[cell.code];
+            continue;
+        }
+        if (const int between = BridgedBytes(terminal, wanted, runs, index); between >= 0) {
+            runs.length.back() = index - runs.first.back() + 1;
+            runs.glyphBytes.back() += between + terminal.lengths.glyph[cell.code];
             continue;
         }
         runs.first.push_back(index);
@@ -169,7 +197,7 @@ PointLists NearBefore(const std::vector<int>& reading) {
         rowStart[static_cast<std::size_t>(row)] = next;
     }
     PointLists near;
-    near.items.reserve(static_cast<std::size_t>(n) * 24);
+    near.items.reserve(static_cast<std::size_t>(n) * 14);
     for (int point = 0; point < n; ++point) {
         const int row = reading[static_cast<std::size_t>(point)] / ScreenColumns;
         const int column = reading[static_cast<std::size_t>(point)] % ScreenColumns;
@@ -184,8 +212,8 @@ PointLists NearBefore(const std::vector<int>& reading) {
                 reading.begin());
             for (int i = std::max(begin, split - left); i < std::min(end, split + right); ++i) near.items.push_back(i);
         };
-        take(row, 4, 3);  // the point itself among them is left out by the search
-        for (int above = 1; above <= 3; ++above) take(row - above, 2, 2);
+        take(row, 3, 2);  // the point itself among them is left out by the search
+        for (int above = 1; above <= 3; ++above) take(row - above, 1, 1);
         take(row + 1, 1, 1);
         near.first.push_back(static_cast<int>(near.items.size()));
     }

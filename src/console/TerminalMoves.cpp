@@ -195,20 +195,33 @@ void AppendMove(std::string& out, const TerminalSequences& terminal, const Scree
     }
 }
 
+// Joining two SGR sequences drops a CSI and a final m for one semicolon.
+constexpr int JoinedBytes = 2;
+
 int ColourBytes(const TerminalSequences& terminal, int colours, std::uint8_t attribute) {
+    const bool foreground = colours < 0 || (colours & 15) != (attribute & 15);
+    const bool background = colours < 0 || ((colours >> 4) & 7) != ((attribute >> 4) & 7);
     int bytes = 0;
-    if (colours < 0 || (colours & 15) != (attribute & 15)) {
-        bytes += static_cast<int>(terminal.foreground[attribute & 15].size());
-    }
-    if (colours < 0 || ((colours >> 4) & 7) != ((attribute >> 4) & 7)) {
-        bytes += static_cast<int>(terminal.background[(attribute >> 4) & 7].size());
-    }
+    if (foreground) bytes += static_cast<int>(terminal.foreground[attribute & 15].size());
+    if (background) bytes += static_cast<int>(terminal.background[(attribute >> 4) & 7].size());
+    if (foreground && background && terminal.coloursJoin) bytes -= JoinedBytes;
     return bytes;
 }
 
 void AppendColours(std::string& out, const TerminalSequences& terminal, int colours, std::uint8_t attribute) {
-    if (colours < 0 || (colours & 15) != (attribute & 15)) out += terminal.foreground[attribute & 15];
-    if (colours < 0 || ((colours >> 4) & 7) != ((attribute >> 4) & 7)) out += terminal.background[(attribute >> 4) & 7];
+    const bool foreground = colours < 0 || (colours & 15) != (attribute & 15);
+    const bool background = colours < 0 || ((colours >> 4) & 7) != ((attribute >> 4) & 7);
+    const std::string& setForeground = terminal.foreground[attribute & 15];
+    const std::string& setBackground = terminal.background[(attribute >> 4) & 7];
+    if (foreground && background && terminal.coloursJoin) {
+        // CSI f m and CSI b m as CSI f;b m.
+        out.append(setForeground, 0, setForeground.size() - 1);
+        out += ';';
+        out.append(setBackground, 2, std::string::npos);
+        return;
+    }
+    if (foreground) out += setForeground;
+    if (background) out += setBackground;
 }
 
 }  // namespace vrt

@@ -45,6 +45,9 @@ struct TerminalSequences {
     int tabWidth = 0;                        // tab stops every so many columns (it); 0: tabs are not used
     std::array<std::string, 16> foreground;  // [PC colour]: setaf
     std::array<std::string, 8> background;   // setab
+    // Both are SGR sequences (CSI parameters m): a change of both goes in one
+    // sequence, their parameters joined.
+    bool coloursJoin = false;
     std::string eraseLine;                   // el, where it erases in the colours set (bce)
     std::string ownColours;                  // op: the terminal's own colours, in which each frame ends
     // Writing the terminal's last cell without scrolling: with the margin's

@@ -248,6 +248,7 @@ void OpenSession() {
     static char frameBuffer[1 << 15];
     static const bool buffered = std::setvbuf(stdout, frameBuffer, _IOFBF, sizeof frameBuffer) == 0;
     static_cast<void>(buffered);
+    // Timers end when asked (the escape delay), not up to 50 us later.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     session.screen = newterm(nullptr, stdout, stdin);
     if (session.screen == nullptr) RefuseTerminal("is not known here");

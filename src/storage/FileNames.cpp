@@ -1,6 +1,7 @@
 #include "storage/FileNames.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -50,7 +51,14 @@ std::vector<std::string> EverySpelling(const std::string& name) {
     return found;
 }
 
-std::string ResolveFileName(const std::string& name) { return FindFileIgnoringCase(name).value_or(name); }
+std::string ResolveFileName(const std::string& name) {
+    // A name spelled as the directory has it is the one the search finds; one
+    // look-up instead of reading the directory, which the viewer does for
+    // every page it turns to.
+    struct stat status {};
+    if (IsPlainFileName(name) && lstat(name.c_str(), &status) == 0) return name;
+    return FindFileIgnoringCase(name).value_or(name);
+}
 
 std::string UpperCase(std::string text) {
     for (char& c : text) c = UpperByte(c);

@@ -34,6 +34,9 @@ TEST(ChangedCells, XtermSequencesFromTerminfo) {
     EXPECT_EQ(xterm.background[1], "\x1b[48;5;19m");
     EXPECT_EQ(xterm.eraseLine, "\x1b[K") << "xterm erases in the colours set";
     EXPECT_EQ(xterm.ownColours, "\x1b[39;49m");
+    EXPECT_TRUE(xterm.coloursJoin) << "both colours are SGR sequences";
+    EXPECT_EQ(xterm.wrapOff, "\x1b[?7l");
+    EXPECT_EQ(xterm.wrapOn, "\x1b[?7h");
     EXPECT_EQ(xterm.glyphs[2], "\xe2\x98\xbb");
     EXPECT_TRUE(xterm.oneColumn[2]);
 }
@@ -42,6 +45,9 @@ TEST(ChangedCells, OtherTerminalsAndModes) {
     const TerminalSequences tmux = SequencesFor("tmux-256color", ColourMode::Xterm256).value();
     EXPECT_TRUE(tmux.eraseLine.empty()) << "tmux erases in the terminal's own colours (no bce)";
     EXPECT_EQ(tmux.up[1], "\x1bM");
+    EXPECT_TRUE(tmux.wrapOff.empty()) << "tmux cannot turn the wrap off: its last cell goes in insert mode";
+    EXPECT_EQ(tmux.insertOn, "\x1b[4h");
+    EXPECT_EQ(tmux.insertOff, "\x1b[4l");
     const TerminalSequences sixteen = SequencesFor("xterm-256color", ColourMode::Sixteen).value();
     EXPECT_EQ(sixteen.foreground[14], "\x1b[93m");
     EXPECT_EQ(sixteen.foreground[4], "\x1b[31m");

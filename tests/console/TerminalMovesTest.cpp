@@ -154,11 +154,11 @@ TEST(TerminalMoves, OnlyTheColourThatChangesIsSet) {
         std::uint8_t attribute;
         std::string bytes;
     } cases[] = {
-        {-1, YellowOnBlue, "\x1b[38;5;227m\x1b[48;5;19m"},  // the terminal's own colours: both
+        {-1, YellowOnBlue, "\x1b[38;5;227;48;5;19m"},  // the terminal's own colours: both, in one
         {YellowOnBlue, YellowOnBlue, ""},
         {YellowOnBlue, 15 | 1 << 4, "\x1b[38;5;231m"},
         {YellowOnBlue, 14 | 4 << 4, "\x1b[48;5;124m"},
-        {WhiteOnBlack, YellowOnBlue, "\x1b[38;5;227m\x1b[48;5;19m"},
+        {WhiteOnBlack, YellowOnBlue, "\x1b[38;5;227;48;5;19m"},
     };
     for (const auto& c : cases) {
         std::string bytes;
@@ -166,6 +166,13 @@ TEST(TerminalMoves, OnlyTheColourThatChangesIsSet) {
         EXPECT_EQ(Shown(bytes), Shown(c.bytes)) << c.colours << " to " << int(c.attribute);
         EXPECT_EQ(ColourBytes(xterm, c.colours, c.attribute), static_cast<int>(bytes.size()));
     }
+    // Where the sequences are not both SGR, each goes as it is.
+    TerminalSequences apart = xterm;
+    apart.coloursJoin = false;
+    std::string bytes;
+    AppendColours(bytes, apart, -1, YellowOnBlue);
+    EXPECT_EQ(Shown(bytes), Shown("\x1b[38;5;227m\x1b[48;5;19m"));
+    EXPECT_EQ(ColourBytes(apart, -1, YellowOnBlue), static_cast<int>(bytes.size()));
 }
 
 }  // namespace

@@ -65,6 +65,12 @@ TEST_F(FindFileTest, ResolvesToTheExistingSpellingOrTheNameAsGiven) {
     WriteBytes("farm.@#@", "");
     EXPECT_EQ(ResolveFileName("FARM.@#@"), "farm.@#@");
     EXPECT_EQ(ResolveFileName("NEW.@#@"), "NEW.@#@");
+    // With several spellings the same one as the search, the exact one first.
+    for (const char* name : {"a.vrt", "A.vrt", "a.VRT"}) WriteBytes(name, name);
+    for (const char* name : {"a.vrt", "a.VRT", "A.VRT", "A.vrt"}) {
+        EXPECT_EQ(ResolveFileName(name), FindFileIgnoringCase(name).value()) << name;
+    }
+    EXPECT_EQ(ResolveFileName("sub/farm.@#@"), "sub/farm.@#@") << "only plain names are looked up";
 }
 
 }  // namespace
