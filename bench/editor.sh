@@ -36,15 +36,16 @@ if [ ! -x "$binary" ]; then
     echo "editor: no vrt binary in $build" >&2
     exit 1
 fi
-exec python3 - "$binary" <<'PY'
-import fcntl, os, pty, random, re, select, shutil, signal, statistics, struct, subprocess, sys, tempfile, termios, time
-
+exec python3 - "$binary" "$(dirname "$0")" <<'PY'
+import os, random, re, shutil, statistics, subprocess, sys, tempfile, time
 binary = sys.argv[1]
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[2])
+import bench_pty
 Rows, Columns, TitleWidth, Pages = 17, 100, 4, 10000
 NameWidth, DepartmentWidth = 25, 30
 RecordLength = Rows * Columns + NameWidth + DepartmentWidth
 PerScreen = 80 - TitleWidth  # columns one screen column wide
-Silence = 0.03
 PageDowns = 5
 LatencyCycles = 50
 EnterPresses = 20
@@ -77,52 +78,12 @@ def copy_database(source, target):
 
 # ---- vrt in a pseudo-terminal ---------------------------------------------------
 
-class PtyRun:
+class PtyRun(bench_pty.PtyRun):
     def __init__(self, directory):
-        self.pid, self.master = pty.fork()
-        if self.pid == 0:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-            os.chdir(directory)
-            os.environ["TERM"] = "xterm-256color"
-            os.environ["LANG"] = os.environ["LC_ALL"] = "C.UTF-8"
-            os.execv(binary, [binary])
-        self.seen = b""
-
-    def read_until(self, text, timeout=10.0):
-        end = time.monotonic() + timeout
-        while text not in self.seen:
-            left = end - time.monotonic()
-            if left <= 0:
-                return False
-            if select.select([self.master], [], [], left)[0]:
-                self.seen += os.read(self.master, 65536)
-        return True
+        super().__init__([binary], directory)
 
     def settle(self):
         self.answer(b"", 0.3)
-
-    # Writes the bytes, reads the answer until it has ended; returns its
-    # length and the times from the write to its first and last byte.
-    def answer(self, key, silence=Silence, first_wait=10.0):
-        total, first, last = 0, None, None
-        start = time.perf_counter()
-        if key:
-            os.write(self.master, key)
-        while True:
-            wait = silence if last is not None or not key else first_wait
-            if not select.select([self.master], [], [], wait)[0]:
-                break
-            chunk = os.read(self.master, 65536)
-            now = time.perf_counter()
-            if not chunk:
-                break
-            self.seen = (self.seen + chunk)[-4096:]
-            total += len(chunk)
-            first = first if first is not None else now
-            last = now
-        if first is None:
-            return total, None, None
-        return total, first - start, last - start
 
     def press(self, name):
         return self.answer(PtyKeys[name])
@@ -131,17 +92,7 @@ class PtyRun:
         with open("/proc/%d/stat" % self.pid) as f:
             fields = f.read().rsplit(")", 1)[1].split()
         ticks = int(fields[11]) + int(fields[12])  # utime, stime
-        with open("/proc/%d/schedstat" % self.pid) as f:
-            nanoseconds = int(f.read().split()[0])
-        return ticks, nanoseconds
-
-    def stop(self):
-        try:
-            os.kill(self.pid, signal.SIGTERM)
-            os.waitpid(self.pid, 0)
-        except OSError:
-            pass
-        os.close(self.master)
+        return ticks, self.cpu_ns()
 
 # ---- the same keys in tmux, for the cells that change ----------------------------
 

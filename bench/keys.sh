@@ -52,15 +52,15 @@ if ! command -v strace >/dev/null; then
     exit 1
 fi
 exec python3 - "$binary" "$minimal" "$(dirname "$0")" <<'PY'
-import fcntl, os, pty, select, shutil, signal, statistics, struct, subprocess, sys, tempfile, termios, time
+import os, select, shutil, signal, statistics, subprocess, sys, tempfile, time
 
 binary, minimal = sys.argv[1:3]
 sys.dont_write_bytecode = True
 sys.path.insert(0, sys.argv[3])
 from bench_database import write_database, Columns, TitleWidth, Width
+from bench_pty import PtyRun, Silence
 
 figures_path = os.environ.get("VRT_BENCH_FIGURES")
-Silence = 0.03
 MenuSilence = 0.008
 EscapeDelayMs = 25.0  # the terminal driver's wait after an Esc on its own
 Presses = 15
@@ -73,64 +73,19 @@ Keys = {"Right": b"\x1bOC", "Left": b"\x1bOD", "NPage": b"\x1b[6~", "PPage": b"\
         "IC": b"\x1b[2~", "DC": b"\x1b[3~", "Enter": b"\r", "Esc": b"\x1b"}
 
 
-class PtyRun:
-    def __init__(self, argv, directory):
-        self.pid, self.master = pty.fork()
-        if self.pid == 0:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-            os.chdir(directory)
-            os.environ["TERM"] = "xterm-256color"
-            os.environ["LANG"] = os.environ["LC_ALL"] = "C.UTF-8"
-            os.execv(argv[0], argv)
-        self.seen = b""
+class KeyRun(PtyRun):
+    """A run that ends the benchmark where the screen it waits for or a key's
+    answer does not come; answers are timed in ms."""
 
     def read_until(self, text, timeout=10.0):
-        end = time.monotonic() + timeout
-        while text not in self.seen:
-            left = end - time.monotonic()
-            if left <= 0:
-                sys.exit("keys: %r did not come" % text)
-            if select.select([self.master], [], [], left)[0]:
-                self.seen = (self.seen + os.read(self.master, 65536))[-65536:]
+        if not super().read_until(text, timeout):
+            sys.exit("keys: %r did not come" % text)
 
-    # Writes the key and reads its answer until 30 ms pass without output;
-    # the times from the write to the answer's first and last byte, in ms.
     def answer(self, key, silence=Silence):
-        first = last = None
-        start = time.perf_counter()
-        os.write(self.master, key)
-        while True:
-            wait = silence if last is not None else 10.0
-            if not select.select([self.master], [], [], wait)[0]:
-                break
-            chunk = os.read(self.master, 65536)
-            now = time.perf_counter()
-            if not chunk:
-                break
-            self.seen = (self.seen + chunk)[-65536:]
-            first = now if first is None else first
-            last = now
+        _, first, last = super().answer(key, silence)
         if first is None:
             sys.exit("keys: no answer to %r" % key)
-        return 1000 * (first - start), 1000 * (last - start)
-
-    def quiet(self, seconds):
-        end = time.monotonic() + seconds
-        while (left := end - time.monotonic()) > 0:
-            if select.select([self.master], [], [], left)[0]:
-                self.seen = (self.seen + os.read(self.master, 65536))[-65536:]
-
-    def cpu_ns(self):
-        with open("/proc/%d/schedstat" % self.pid) as f:
-            return int(f.read().split()[0])
-
-    def stop(self):
-        try:
-            os.kill(self.pid, signal.SIGTERM)
-            os.waitpid(self.pid, 0)
-        except OSError:
-            pass
-        os.close(self.master)
+        return 1000 * first, 1000 * last
 
 
 def syscalls_while_idle(run):
@@ -189,11 +144,11 @@ work = tempfile.mkdtemp(prefix="vrt-keys-bench-")
 runs = []
 try:
     write_database(work, 10000)
-    yard = PtyRun([minimal, "repaint"], work)
+    yard = KeyRun([minimal, "repaint"], work)
     runs.append(yard)
     yard.read_until(b"Press a number")
     yard.quiet(0.2)
-    vrt = PtyRun([binary], work)
+    vrt = KeyRun([binary], work)
     runs.append(vrt)
     vrt.read_until(b"Press a number")
     vrt.quiet(0.3)

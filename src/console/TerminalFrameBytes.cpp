@@ -123,19 +123,17 @@ struct Runs {
 };
 
 // The glyph bytes of the cells between the last run's end and this cell,
-// where the run takes them in; -1 where it does not.
-int BridgedBytes(const TerminalSequences& terminal, const ScreenCells& wanted, const Runs& runs, int index) {
+// which the bridge to the cell writes again, where the run takes them in;
+// -1 where it does not.
+int BridgedBytes(const TerminalSequences& terminal, const ScreenCells& wanted, const Runs& runs,
+                 const BridgeBefore& bridge, int index) {
     if (runs.first.empty()) return -1;
     const int end = runs.first.back() + runs.length.back();
-    if (index - end > MaxCellsBetween || end / ScreenColumns != index / ScreenColumns) return -1;
+    const int between = index - end;
+    if (between > MaxCellsBetween || between > bridge.reach || end / ScreenColumns != index / ScreenColumns) return -1;
     const std::uint8_t attribute = wanted[static_cast<std::size_t>(end) - 1].attribute;
-    if (wanted[static_cast<std::size_t>(index)].attribute != attribute) return -1;
-    int bytes = 0;
-    for (int between = end; between < index; ++between) {
-        const Cell cell = wanted[static_cast<std::size_t>(between)];
-        if (cell.attribute != attribute || !terminal.oneColumn[cell.code]) return -1;
-        bytes += terminal.lengths.glyph[cell.code];
-    }
+    if (wanted[static_cast<std::size_t>(index)].attribute != attribute || bridge.colours != attribute) return -1;
+    const int bytes = bridge.bytes[static_cast<std::size_t>(between)];
     const AlongMove& move =
         terminal.lengths.along[static_cast<std::size_t>(end % ScreenColumns * ScreenColumns + index % ScreenColumns)];
     return bytes <= move.bytes ? bytes : -1;
@@ -154,7 +152,8 @@ Runs RunsOf(const TerminalSequences& terminal, const ScreenCells& wanted, const 
             runs.glyphBytes.back() += terminal.lengths.glyph[cell.code];
             continue;
         }
-        if (const int between = BridgedBytes(terminal, wanted, runs, index); between >= 0) {
+        const BridgeBefore bridge = BridgeTo(terminal, wanted, index / ScreenColumns, index % ScreenColumns);
+        if (const int between = BridgedBytes(terminal, wanted, runs, bridge, index); between >= 0) {
             runs.length.back() = index - runs.first.back() + 1;
             runs.glyphBytes.back() += between + terminal.lengths.glyph[cell.code];
             continue;
@@ -162,7 +161,7 @@ Runs RunsOf(const TerminalSequences& terminal, const ScreenCells& wanted, const 
         runs.first.push_back(index);
         runs.length.push_back(1);
         runs.glyphBytes.push_back(terminal.lengths.glyph[cell.code]);
-        runs.bridge.push_back(BridgeTo(terminal, wanted, index / ScreenColumns, index % ScreenColumns));
+        runs.bridge.push_back(bridge);
     }
     return runs;
 }

@@ -145,8 +145,6 @@ CursorMove CheapestMove(const TerminalSequences& terminal, const BridgeBefore& b
 
 CursorMove CheapestMove(const TerminalSequences& terminal, const ScreenCells& wanted, const CursorState& from,
                         int toRow, int toColumn) {
-    // Most cells of a frame that changes much follow the one before.
-    if (from.row == toRow && from.column == toColumn) return {};
     return CheapestMove(terminal, BridgeTo(terminal, wanted, toRow, toColumn), from, toRow, toColumn);
 }
 

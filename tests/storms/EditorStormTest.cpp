@@ -300,10 +300,8 @@ private:
                 if (!answer) break;
                 mode_ = Mode::Grid;
                 if (!answer->empty() && (answer->front() == 'y' || answer->front() == 'Y')) DeleteCurrentPage();
-            } else if (key == KeyBackspace) {
-                if (!answer_.empty()) answer_.pop_back();
-            } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && key[0] != 127) {
-                if (answer_.size() < LongestAnswer) answer_ += key;
+            } else {
+                TypeIntoLine(answer_, key, LongestAnswer);
             }
             break;
         case Mode::Find:
@@ -315,10 +313,8 @@ private:
                 mode_ = Mode::Grid;
             } else if (key == KeyEsc) {
                 mode_ = Mode::Grid;
-            } else if (key == KeyBackspace) {
-                if (!findTyped_.empty()) findTyped_.pop_back();
-            } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && key[0] != 127) {
-                if (findTyped_.size() < LongestFindTyped) findTyped_ += key;
+            } else {
+                TypeIntoLine(findTyped_, key, LongestFindTyped);
             }
             break;
         case Mode::Information:

@@ -168,6 +168,14 @@ void TypeStorm(Script& script, std::mt19937& random, const KeyMix& mix, int coun
     }
 }
 
+void TypeIntoLine(std::string& line, const std::string& key, std::size_t longest) {
+    if (key == KeyBackspace) {
+        if (!line.empty()) line.pop_back();
+    } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && key[0] != 127) {
+        if (line.size() < longest) line += key;
+    }
+}
+
 std::string KeyName(const std::string& key) {
     static const std::pair<std::string, const char*> names[] = {
         {KeyUp, "Up"},         {KeyDown, "Down"},  {KeyLeft, "Left"},  {KeyRight, "Right"},    {KeyPageUp, "PgUp"},

@@ -58,6 +58,11 @@ void TypeStorm(Script& script, std::mt19937& random, const KeyMix& mix, int coun
 
 // A key as a person would name it, for messages.
 std::string KeyName(const std::string& key);
+
+// A key at a line being typed of at most `longest` characters, as the
+// screens' questions take it: Backspace takes the last character off, a
+// printable byte goes on while there is room, any other key does nothing.
+void TypeIntoLine(std::string& line, const std::string& key, std::size_t longest);
 // Text for a message: bytes outside printable ASCII as \xNN.
 std::string Printable(const std::string& text);
 

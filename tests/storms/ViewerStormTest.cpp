@@ -356,10 +356,8 @@ private:
             mode_ = Mode::View;
         } else if (key == KeyEsc) {
             mode_ = Mode::View;
-        } else if (key == KeyBackspace) {
-            if (!findTyped_.empty()) findTyped_.pop_back();
-        } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && key[0] != 127) {
-            if (findTyped_.size() < LongestFindTyped) findTyped_ += key;
+        } else {
+            TypeIntoLine(findTyped_, key, LongestFindTyped);
         }
     }
 

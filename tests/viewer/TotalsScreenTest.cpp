@@ -40,6 +40,16 @@ std::string ListLine(long long number, const std::string& name, const std::strin
     return FitField(text, 55);
 }
 
+// The cursor's markers on the totals' rows 1 to 20.
+int StarsOnTheTotals(const ViewerRun& run) {
+    int stars = 0;
+    for (int row = 1; row <= 20; ++row) {
+        const std::string text = run.Row(row);
+        stars += static_cast<int>(std::count(text.begin(), text.end(), '*'));
+    }
+    return stars;
+}
+
 bool SameScreen(const Screen& a, const Screen& b, std::string& where) {
     for (int row = 1; row <= ScreenRows; ++row) {
         for (int column = 1; column <= ScreenColumns; ++column) {
@@ -195,12 +205,7 @@ TEST(TotalsScreen, ArrowsMoveTheCursorOverTheCellsWithinTheGrid) {
         run.Keys({KeyF6});
         run.Keys(c.keys);
         EXPECT_FALSE(run.Returns());
-        int stars = 0;
-        for (int row = 1; row <= 20; ++row) {
-            const std::string text = run.Row(row);
-            stars += static_cast<int>(std::count(text.begin(), text.end(), '*'));
-        }
-        EXPECT_EQ(stars, 2);
+        EXPECT_EQ(StarsOnTheTotals(run), 2);
         for (int column : c.columns) EXPECT_EQ(run.Row(c.row)[static_cast<std::size_t>(column - 1)], '*') << column;
         // The counts are all still there.
         EXPECT_EQ(run.Row(2)[8], '3');
@@ -223,12 +228,7 @@ TEST(TotalsScreen, TheMarkersLeaveNothingBehindOnAFullRow) {
         run.WritePages(PageFileBytes({TestPage(run.layout, "A", "B", {{1, 1}, {2, 2}})}));
         run.Keys({KeyF6, KeyDown, KeyRight, KeyDown, KeyRight, KeyRight, KeyUp});
         EXPECT_FALSE(run.Returns());
-        int stars = 0;
-        for (int row = 1; row <= 20; ++row) {
-            const std::string text = run.Row(row);
-            stars += static_cast<int>(std::count(text.begin(), text.end(), '*'));
-        }
-        EXPECT_EQ(stars, 2);
+        EXPECT_EQ(StarsOnTheTotals(run), 2);
     }
 }
 
