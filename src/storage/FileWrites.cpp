@@ -28,11 +28,13 @@ int CreateTemporaryFile(std::string& tempName) {
     return -1;
 }
 
-void SyncFolder() {
-    if (int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        Calls().fsync(dir);
-        close(dir);
-    }
+FileResult SyncFolder() {
+    const int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return {errno};
+    FileResult result;
+    if (Calls().fsync(dir) != 0 && errno != EINVAL && errno != EROFS) result = {errno};
+    close(dir);
+    return result;
 }
 
 FileResult WriteAllAt(int fd, const std::string& bytes, long long offset) {
@@ -103,19 +105,23 @@ void AbandonReplacement(ReplacementFile& file) {
     FinishReplacement(file);
 }
 
-FileResult FinishReplacement(ReplacementFile& file) {
+FileResult FinishReplacement(ReplacementFile& file, const std::function<FileResult()>& beforeRename) {
     if (file.fd >= 0) {
         if (file.result && Calls().fsync(file.fd) != 0) file.result = {errno};
-        if (close(file.fd) != 0 && file.result) file.result = {errno};
-        file.fd = -1;
+        if (file.result && beforeRename) file.result = beforeRename();
+        if (!file.keepOpen || !file.result) {
+            if (close(file.fd) != 0 && file.result) file.result = {errno};
+            file.fd = -1;
+        }
     }
     if (file.result && Calls().rename(file.tempName.c_str(), file.fileName.c_str()) != 0) file.result = {errno};
     if (!file.result) {
+        if (file.fd >= 0) close(file.fd);
+        file.fd = -1;
         if (!file.tempName.empty()) Calls().unlink(file.tempName.c_str());
         return file.result;
     }
-    SyncFolder();
-    return {};
+    return SyncFolder();
 }
 
 }  // namespace vrt

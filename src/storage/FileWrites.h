@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "storage/FileResult.h"
@@ -21,9 +22,10 @@ FileResult ReplaceFileAtomically(const std::string& fileName, const std::string&
 // name no other file has, that ReplacementWriter knows; returns its
 // descriptor, or -1 with errno set.
 int CreateTemporaryFile(std::string& tempName);
-// Makes the renames done in the current directory durable; some file systems
-// refuse to sync a directory, which leaves them as safe as those can make them.
-void SyncFolder();
+// Makes the renames done in the current directory durable. Some file systems
+// cannot sync a directory (EINVAL), which leaves them as safe as those can
+// make them; any other failure is the caller's, as a failed write is.
+FileResult SyncFolder();
 
 // A replacement written in parts, for files too large to hold in memory: the
 // parts go to a temporary file in the current directory, which takes the
@@ -34,6 +36,7 @@ struct ReplacementFile {
     int fd = -1;
     long long length = 0;  // bytes written so far
     FileResult result;     // the first failure; after it nothing more is written
+    bool keepOpen = false; // the descriptor stays open once the file is in place
 };
 
 // Creates the temporary file; a failure is kept in file.result as well.
@@ -47,8 +50,12 @@ long ReplacementWriter(const std::string& name);
 // left as it was.
 void AbandonReplacement(ReplacementFile& file);
 // Brings the temporary file to disk and renames it over fileName. Whatever
-// failed on the way, the temporary file is removed and fileName is left as it
-// was; the result is the first failure.
-FileResult FinishReplacement(ReplacementFile& file);
+// failed before the rename, the temporary file is removed and fileName is
+// left as it was; the result is the first failure. beforeRename, when given,
+// runs once the file is complete and on disk, and its failure stops the
+// rename too (the journal's entry goes there). A failed sync of the folder
+// after the rename is reported as well: the new file then stands at the
+// name, but a power cut may yet take it back.
+FileResult FinishReplacement(ReplacementFile& file, const std::function<FileResult()>& beforeRename = {});
 
 }  // namespace vrt

@@ -59,9 +59,24 @@ FileResult WritePieces(int from, int to, const std::vector<Piece>& pieces) {
     return {};
 }
 
+// The entry for a replacement of the page file: the new file, complete and
+// on disk as tempName, is named so that the next start can tell whether the
+// rename was made.
+FileResult EnterReplacement(PageFile& file, const ReplacementFile& replacement, JournalEntry& entry) {
+    if (!IsOpen(file.journal)) return {};
+    struct stat status {};
+    if (fstat(replacement.fd, &status) != 0) return {errno};
+    entry.device = static_cast<unsigned long long>(status.st_dev);
+    entry.inode = static_cast<unsigned long long>(status.st_ino);
+    entry.tempName = replacement.tempName;
+    entry.newPages = PageCount(replacement.length, file.recordLength);
+    return AppendEntry(file.journal, entry);
+}
+
 // Writes the pieces to a new file beside the old, takes the old one's lock
-// and permissions to it, and renames it over the old one.
-FileResult ReplacePageFile(PageFile& file, const std::vector<Piece>& pieces) {
+// and permissions to it, enters the change in the journal and renames the
+// new file over the old one.
+FileResult ReplacePageFile(PageFile& file, const std::vector<Piece>& pieces, JournalEntry& entry) {
     if (file.fd < 0) return {EBADF};
     if (file.writeError != 0) return {file.writeError};
     long long length = 0;
@@ -70,30 +85,34 @@ FileResult ReplacePageFile(PageFile& file, const std::vector<Piece>& pieces) {
     }
     struct stat status {};
     if (fstat(file.fd, &status) != 0) return {errno};
-    std::string tempName;
-    const int fd = CreateTemporaryFile(tempName);
-    if (fd < 0) return {errno};
-    FileResult result;
-    if (fchmod(fd, status.st_mode & 07777) != 0) result = {errno};
+    entry.oldPages = PageCount(file);
+    ReplacementFile replacement;
+    if (FileResult begun = BeginReplacement(replacement, file.path); !begun) return begun;
+    replacement.keepOpen = true;
+    FileResult& result = replacement.result;
+    if (fchmod(replacement.fd, status.st_mode & 07777) != 0) result = {errno};
     // A full disk refuses the change before anything is written.
     if (result && length > 0) {
-        if (const int error = Calls().fallocate(fd, 0, static_cast<off_t>(length)); error != 0) result = {error};
+        if (const int error = Calls().fallocate(replacement.fd, 0, static_cast<off_t>(length)); error != 0) {
+            result = {error};
+        }
     }
-    if (result) result = WritePieces(file.fd, fd, pieces);
-    if (result && Calls().fsync(fd) != 0) result = {errno};
-    if (result && file.lockHolder != LockHolder::Nobody && TryLock(fd, file.lockHolder) == LockState::HeldElsewhere) {
-        result = {EWOULDBLOCK};
+    if (result) result = WritePieces(file.fd, replacement.fd, pieces);
+    if (result) replacement.length = length;
+    const FileResult finished = FinishReplacement(replacement, [&]() -> FileResult {
+        if (file.lockHolder != LockHolder::Nobody &&
+            TryLock(replacement.fd, file.lockHolder) == LockState::HeldElsewhere) {
+            return {EWOULDBLOCK};
+        }
+        return EnterReplacement(file, replacement, entry);
+    });
+    // Once renamed, the new file is the page file, even when the folder's
+    // sync then failed.
+    if (replacement.fd >= 0) {
+        close(file.fd);
+        file.fd = replacement.fd;
     }
-    if (result && Calls().rename(tempName.c_str(), file.path.c_str()) != 0) result = {errno};
-    if (!result) {
-        close(fd);
-        Calls().unlink(tempName.c_str());
-        return result;
-    }
-    SyncFolder();
-    close(file.fd);
-    file.fd = fd;
-    return {};
+    return finished;
 }
 
 // count records of the old file from record first on, as ReadRecord reads
@@ -129,6 +148,7 @@ FileResult OpenPageFile(PageFile& file, const std::string& name, int rowCount, i
 }
 
 void ClosePageFile(PageFile& file) {
+    CloseJournal(file.journal);
     if (file.fd >= 0) close(file.fd);
     file.fd = -1;
     file.writeError = 0;
@@ -174,24 +194,90 @@ FileResult SyncPageFile(PageFile& file) {
     return {};
 }
 
-FileResult InsertRecord(PageFile& file, long long n, const PageRecord& page) {
+FileResult WritePageChange(PageFile& file, long long n, const PageRecord& page, const ChangeTag& tag,
+                           JournalEntry* written) {
+    if (file.fd < 0) return {EBADF};
+    if (file.writeError != 0) return {file.writeError};
+    PageRecord old;
+    ReadRecord(file, n, old);
+    const std::string before = EncodeRecord(old);
+    const std::string after = EncodeRecord(page);
+    if (static_cast<long long>(after.size()) != file.recordLength) return {EINVAL};
+    JournalEntry entry;
+    entry.role = tag.role;
+    entry.target = tag.target;
+    entry.page = n;
+    std::size_t first = 0;
+    while (first < after.size() && before[first] == after[first]) ++first;
+    std::size_t last = after.size();
+    while (last > first && before[last - 1] == after[last - 1]) --last;
+    const std::size_t cells = after.size() - NameWidth - DepartmentWidth;
+    if (first == after.size()) {
+        entry.seq = 0;  // nothing changes: written as before, with no entry
+    } else if (last == first + 1 && first < cells) {
+        entry.kind = EntryKind::Mark;
+        entry.row = static_cast<int>(first / static_cast<std::size_t>(file.columnCount)) + 1;
+        entry.column = static_cast<int>(first % static_cast<std::size_t>(file.columnCount)) + 1;
+        entry.before = before.substr(first, 1);
+        entry.after = after.substr(first, 1);
+    } else if (first >= cells) {
+        entry.kind = EntryKind::Fields;
+        entry.before = before.substr(cells);
+        entry.after = after.substr(cells);
+    } else {
+        entry.kind = EntryKind::Record;
+        entry.before = before;
+        entry.after = after;
+    }
+    if (first != after.size() && IsOpen(file.journal)) {
+        if (FileResult entered = AppendEntry(file.journal, entry); !entered) return entered;
+    }
+    if (written != nullptr) *written = entry;
+    FileResult result = WriteRecord(file, n, page);
+    if (result) result = SyncPageFile(file);
+    return result;
+}
+
+FileResult InsertRecord(PageFile& file, long long n, const PageRecord& page, const ChangeTag& tag,
+                        JournalEntry* written) {
     const long long count = PageCount(file);
     long long offset = 0;
     if (n < 1 || n > count + 1) return {EINVAL};
     if (!RecordOffset(file, count + 2, offset)) return {EFBIG};
     const std::string bytes = EncodeRecord(page);
     if (static_cast<long long>(bytes.size()) != file.recordLength) return {EINVAL};
-    return ReplacePageFile(file, {OldRecords(file, 1, n - 1), Piece{0, 0, &bytes}, OldRecords(file, n, count - n + 1)});
+    JournalEntry entry;
+    entry.role = tag.role;
+    entry.target = tag.target;
+    entry.kind = EntryKind::Insert;
+    entry.page = n;
+    entry.after = bytes;
+    const FileResult result = ReplacePageFile(
+        file, {OldRecords(file, 1, n - 1), Piece{0, 0, &bytes}, OldRecords(file, n, count - n + 1)}, entry);
+    if (written != nullptr) *written = entry;
+    return result;
 }
 
-FileResult DeleteRecord(PageFile& file, long long n) {
+FileResult DeleteRecord(PageFile& file, long long n, const ChangeTag& tag, JournalEntry* written) {
     const long long length = FileLength(file);
     long long start = 0;
     if (!RecordOffset(file, n, start)) return {EINVAL};
+    if (written != nullptr) *written = JournalEntry{};
     if (start >= length) return {};
     const long long end = std::min(length, start + file.recordLength);
     const long long kept = end - start < file.recordLength ? 0 : length - end;
-    return ReplacePageFile(file, {Piece{0, start, nullptr}, Piece{end, kept, nullptr}});
+    JournalEntry entry;
+    entry.role = tag.role;
+    entry.target = tag.target;
+    entry.kind = EntryKind::Delete;
+    entry.page = n;
+    // The record as it was read: a part record with the zeros it reads as.
+    PageRecord old;
+    ReadRecord(file, n, old);
+    entry.before = EncodeRecord(old);
+    const FileResult result = ReplacePageFile(file, {Piece{0, start, nullptr}, Piece{end, kept, nullptr}}, entry);
+    if (written != nullptr) *written = entry;
+    return result;
 }
 
 long long FileLength(const PageFile& file) {

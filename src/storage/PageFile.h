@@ -4,6 +4,7 @@
 #include "storage/FileLock.h"
 #include "storage/FileResult.h"
 #include "storage/PageRecord.h"
+#include "storage/journal/Journal.h"
 
 namespace vrt {
 
@@ -23,6 +24,16 @@ struct PageFile {
     PageAccess access = PageAccess::Edit;
     int writeError = 0;  // why the file is open for reading only, if it is
     LockHolder lockHolder = LockHolder::Nobody;  // the lock this open holds
+    // Where the changes below are entered before they are made; while it is
+    // not open they are made without an entry.
+    Journal journal;
+};
+
+// What a change is to the journal: a change of its own, or the undo or redo
+// of the change target.
+struct ChangeTag {
+    EntryRole role = EntryRole::Change;
+    long long target = 0;
 };
 
 // Opens the file (found without regard to letter case), never through a
@@ -45,6 +56,12 @@ bool ReadRecord(PageFile& file, long long n, PageRecord& page);
 // then puts what was written on disk, once for all the writes of one change.
 FileResult WriteRecord(PageFile& file, long long n, const PageRecord& page);
 FileResult SyncPageFile(PageFile& file);
+// A change of record n to page: what differs from the record on disk (one
+// cell, the name and department, or else the record) is entered in the
+// journal first, then the record is written and put on disk. entry, when
+// given, gets the journal's entry (seq 0 when nothing differed).
+FileResult WritePageChange(PageFile& file, long long n, const PageRecord& page, const ChangeTag& tag = {},
+                           JournalEntry* entry = nullptr);
 // Insert and Delete: a new page file is written beside the old one, holding
 // the old records with page n taken out or page put in before it, brought to
 // disk and renamed over the old one, so that whatever fails and whenever the
@@ -53,13 +70,16 @@ FileResult SyncPageFile(PageFile& file);
 // unlocked. On success file is the new file; on failure it is the old one,
 // unchanged.
 //
+// The journal's entry goes in once the new file is on disk, before the rename.
+//
 // InsertRecord makes PageCount + 1 whole records: those before n, page, then
 // the rest, each as ReadRecord gives it (so a page never written is zeros).
-FileResult InsertRecord(PageFile& file, long long n, const PageRecord& page);
+FileResult InsertRecord(PageFile& file, long long n, const PageRecord& page, const ChangeTag& tag = {},
+                        JournalEntry* entry = nullptr);
 // DeleteRecord shortens the file by record n. A record n that the file does
 // not hold whole (a part record at its end, or none) is cut off with what
 // follows; with nothing of it in the file, nothing changes.
-FileResult DeleteRecord(PageFile& file, long long n);
+FileResult DeleteRecord(PageFile& file, long long n, const ChangeTag& tag = {}, JournalEntry* entry = nullptr);
 long long FileLength(const PageFile& file);
 // The file length divided by the record length, rounded half to even, and 1
 // when that gives 0.

@@ -83,7 +83,9 @@ void CheckRun(const WritingPath& path, const Fault& fault, const Observed& clean
             << "new files after old ones:" << Describe(group, clean, seen);
         someOld = someOld || state == State::Old;
     }
-    const bool fileSync = (fault.call == FileCall::Fsync && !seen.failedOnFolder) || fault.call == FileCall::Fdatasync;
+    // The folder's sync after a rename counts as the file's: until it is
+    // done, a power cut may take the new name back.
+    const bool fileSync = fault.call == FileCall::Fsync || fault.call == FileCall::Fdatasync;
     if (someOld) {
         EXPECT_NE(seen.named, "") << "the old files were left and that was not said";
     } else if (seen.named.empty()) {

@@ -1,0 +1,181 @@
+#include "storage/journal/Journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "storage/FileCalls.h"
+#include "storage/FileNames.h"
+#include "storage/FileWrites.h"
+#include "storage/RegularFiles.h"
+
+namespace vrt {
+
+namespace {
+
+constexpr long long BlockBytes = 1 << 16;
+
+long long SystemNow() { return static_cast<long long>(std::time(nullptr)); }
+
+// What a crash left after the last whole entry (a line cut short, or one
+// whose sync never ended, so that its change was never made) is cut off.
+FileResult CutTornTail(Journal& journal, long long fileLength) {
+    journal.length = fileLength;
+    JournalReader reader;
+    ReadFromEnd(reader, journal);
+    JournalEntry last;
+    const bool found = PreviousEntry(reader, last);
+    journal.lastSeq = found ? last.seq : 0;
+    const long long wholeEnd = found ? reader.lastEnd : 0;
+    if (wholeEnd < fileLength) {
+        if (Calls().ftruncate(journal.fd, static_cast<off_t>(wholeEnd)) != 0) return {errno};
+        if (Calls().fdatasync(journal.fd) != 0) return {errno};
+    }
+    journal.length = wholeEnd;
+    return {};
+}
+
+}  // namespace
+
+JournalSource& Source() {
+    static JournalSource source{ProgramEditor, SystemNow};
+    return source;
+}
+
+std::string JournalFileName(const std::string& parameterFileName) {
+    const std::string& name = parameterFileName;
+    if (name.size() > 4 && UpperCase(name.substr(name.size() - 4)) == ".VRT") return name.substr(0, name.size() - 4) + ".JNL";
+    return name + ".JNL";
+}
+
+FileResult OpenJournal(Journal& journal, const std::string& parameterFileName, bool forWriting) {
+    CloseJournal(journal);
+    const std::string name = JournalFileName(parameterFileName);
+    if (!IsPlainFileName(name)) return {EINVAL};
+    journal.fileName = ResolveFileName(name);
+    const bool existed = NotRegularReason(journal.fileName) == 0 && FindFileIgnoringCase(journal.fileName).has_value();
+    int error = 0;
+    journal.fd = OpenRegularFile(journal.fileName, forWriting ? O_RDWR | O_CREAT : O_RDONLY, error);
+    if (journal.fd < 0) {
+        if (!forWriting && error == ENOENT) return {};
+        return {error};
+    }
+    journal.writable = forWriting;
+    struct stat status {};
+    if (fstat(journal.fd, &status) != 0) {
+        const int statError = errno;
+        CloseJournal(journal);
+        return {statError};
+    }
+    FileResult result;
+    if (forWriting) {
+        // A journal made new must keep its name through a power cut.
+        if (!existed) result = SyncFolder();
+        if (result) result = CutTornTail(journal, static_cast<long long>(status.st_size));
+    } else {
+        journal.length = static_cast<long long>(status.st_size);
+        JournalEntry last;
+        if (LastEntry(journal, last)) journal.lastSeq = last.seq;
+    }
+    if (!result) CloseJournal(journal);
+    return result;
+}
+
+void CloseJournal(Journal& journal) {
+    if (journal.fd >= 0) close(journal.fd);
+    journal = Journal{};
+}
+
+bool IsOpen(const Journal& journal) { return journal.fd >= 0; }
+
+FileResult AppendEntry(Journal& journal, JournalEntry& entry) {
+    if (journal.fd < 0 || !journal.writable) return {EBADF};
+    entry.seq = journal.lastSeq + 1;
+    entry.time = Source().now();
+    entry.uid = static_cast<unsigned>(getuid());
+    entry.program = Source().program;
+    const std::string line = EncodeEntry(entry);
+    FileResult result = WriteAllAt(journal.fd, line, journal.length);
+    if (result && Calls().fdatasync(journal.fd) != 0) result = {errno};
+    if (!result) {
+        // Whatever reached the file is taken off again. Should that fail too,
+        // the entry may stay whole: its change, never made, is then found
+        // cut off before it was made, and taken as undone.
+        if (Calls().ftruncate(journal.fd, static_cast<off_t>(journal.length)) == 0) Calls().fdatasync(journal.fd);
+        return result;
+    }
+    journal.length += static_cast<long long>(line.size());
+    journal.lastSeq = entry.seq;
+    return {};
+}
+
+void ReadFromEnd(JournalReader& reader, const Journal& journal) {
+    reader = JournalReader{};
+    reader.fd = journal.fd;
+    reader.position = journal.fd >= 0 ? journal.length : 0;
+}
+
+bool PreviousEntry(JournalReader& reader, JournalEntry& entry) {
+    std::string& pending = reader.pending;
+    while (!pending.empty() || reader.position > 0) {
+        // The line that ends where the pending bytes end starts after the
+        // '\n' before its own; more is read until that one is in sight.
+        const std::size_t before =
+            pending.size() < 2 ? std::string::npos : pending.rfind('\n', pending.size() - 2);
+        if (before == std::string::npos && reader.position > 0) {
+            const long long size = std::min(BlockBytes, reader.position);
+            std::string block(static_cast<std::size_t>(size), '\0');
+            std::size_t got = 0;
+            if (!ReadAllAt(reader.fd, block, reader.position - size, got) || got != block.size()) break;
+            reader.position -= size;
+            pending.insert(0, block);
+            continue;
+        }
+        const std::size_t from = before == std::string::npos ? 0 : before + 1;
+        const long long lineEnd = reader.position + static_cast<long long>(pending.size());
+        // A line without its '\n' was cut short while it was appended.
+        const bool whole = pending.back() == '\n';
+        const std::string line = pending.substr(from, pending.size() - from - (whole ? 1 : 0));
+        pending.resize(from);
+        if (whole && DecodeEntry(line, entry)) {
+            reader.lastEnd = lineEnd;
+            return true;
+        }
+    }
+    pending.clear();
+    reader.position = 0;
+    return false;
+}
+
+bool LastEntry(const Journal& journal, JournalEntry& entry) {
+    JournalReader reader;
+    ReadFromEnd(reader, journal);
+    return PreviousEntry(reader, entry);
+}
+
+FileResult ReadEntries(const Journal& journal, const std::function<bool(const JournalEntry&)>& visit) {
+    if (journal.fd < 0) return {};
+    std::string pending;
+    std::string block;
+    JournalEntry entry;
+    for (long long offset = 0; offset < journal.length;) {
+        block.assign(static_cast<std::size_t>(std::min(BlockBytes * 4, journal.length - offset)), '\0');
+        std::size_t got = 0;
+        if (FileResult read = ReadAllAt(journal.fd, block, offset, got); !read) return read;
+        if (got == 0) break;
+        block.resize(got);
+        offset += static_cast<long long>(got);
+        pending += block;
+        std::size_t from = 0;
+        for (std::size_t end; (end = pending.find('\n', from)) != std::string::npos; from = end + 1) {
+            if (DecodeEntry(pending.substr(from, end - from), entry) && !visit(entry)) return {};
+        }
+        pending.erase(0, from);
+    }
+    return {};
+}
+
+}  // namespace vrt

@@ -1,0 +1,66 @@
+#pragma once
+// A database's journal: the file NAME.JNL beside NAME.VRT, to which every
+// change is appended, and brought to disk, before it is made. It holds what
+// the change needs to be done again and to be taken back, so that a change
+// cut off by a crash is finished or undone at the next start, a user can
+// undo and redo, and the history of who changed what can be told. The
+// database's other files never depend on it: without it they open as before.
+
+#include <functional>
+#include <string>
+
+#include "storage/FileResult.h"
+#include "storage/journal/JournalEntry.h"
+
+namespace vrt {
+
+struct Journal {
+    int fd = -1;
+    std::string fileName;  // the spelling on disk, or the name it was made under
+    long long lastSeq = 0;
+    long long length = 0;  // up to the end of the last whole entry
+    bool writable = false;
+};
+
+// Who and when, for every entry this program appends; tests set the clock.
+struct JournalSource {
+    char program = ProgramEditor;
+    long long (*now)() = nullptr;  // seconds since the epoch
+};
+JournalSource& Source();
+
+// NAME.JNL for NAME.VRT (the last four characters replaced when they are
+// ".VRT" in any letter case, else ".JNL" appended).
+std::string JournalFileName(const std::string& parameterFileName);
+
+// Opens the journal of the database whose parameter file is named, found
+// without regard to letter case, only as a regular file (ELOOP for a link,
+// NotRegularFile for a pipe or a device, as the other files). For writing it
+// is made as a new file when missing, and what a crash left of an entry
+// being appended is cut off its end. For reading, a missing journal is one
+// with no entries: the result is success and the descriptor -1.
+FileResult OpenJournal(Journal& journal, const std::string& parameterFileName, bool forWriting);
+void CloseJournal(Journal& journal);
+bool IsOpen(const Journal& journal);
+
+// Appends the entry, its seq, time, user and program filled in, and brings
+// it to disk. On failure nothing of it stays in the journal.
+FileResult AppendEntry(Journal& journal, JournalEntry& entry);
+
+// The entries from the last backwards, read a block at a time.
+struct JournalReader {
+    int fd = -1;
+    long long position = 0;  // where the bytes not yet read end
+    std::string pending;     // read, not yet split into lines
+    long long lastEnd = 0;   // just past the '\n' of the entry given last
+};
+void ReadFromEnd(JournalReader& reader, const Journal& journal);
+// The entry before the last one given; false at the start of the journal.
+// Lines that are not whole entries are passed over.
+bool PreviousEntry(JournalReader& reader, JournalEntry& entry);
+// The journal's last entry; false when it has none.
+bool LastEntry(const Journal& journal, JournalEntry& entry);
+// Every entry from the first, in order, until visit returns false.
+FileResult ReadEntries(const Journal& journal, const std::function<bool(const JournalEntry&)>& visit);
+
+}  // namespace vrt
