@@ -13,6 +13,7 @@
 #include "storage/FileNames.h"
 #include "storage/ParameterFile.h"
 #include "storage/PointerFile.h"
+#include "storage/journal/Recovery.h"
 #include "viewer/TableViewer.h"
 
 namespace vrt {
@@ -54,7 +55,7 @@ Next MenuAndDispatch(Console& console, ProgramState& state) {
     if (state.menuChoice == 4) return Next::Exit;
     // Another window may have set this database up anew since it was loaded:
     // the page file is opened with the sizes its parameter file gives now.
-    LoadLayout(state);
+    LoadLayout(console, state);
     const DatabaseLayout& layout = state.layout;
     FileResult opened;
     if (!layout.pageFileName.empty()) {
@@ -79,6 +80,21 @@ Next MenuAndDispatch(Console& console, ProgramState& state) {
             WaitSeconds(console, RefusalHoldSeconds);
             return Next::Menu;
         }
+        // Every change goes to the journal first. One that is a link or no
+        // regular file is refused as the page file would be; one that cannot
+        // be written leaves the pages to be looked at, every change refused.
+        if (editing && IsOpen(state.pageFile)) {
+            const FileResult journaled = OpenJournal(state.pageFile.journal, layout.parameterFileName, true);
+            if (journaled.error == ELOOP || journaled.error == NotRegularFile) {
+                ShowRefusedFile(console, JournalFileName(layout.parameterFileName), journaled.error);
+                WaitSeconds(console, RefusalHoldSeconds);
+                return Next::Menu;
+            }
+            if (!journaled) {
+                if (state.pageFile.writeError == 0) state.pageFile.writeError = journaled.error;
+                if (opened) opened = journaled;
+            }
+        }
     }
     ClearScreen(console.screen);
     if (layout.pageFileName.empty()) {
@@ -91,7 +107,11 @@ Next MenuAndDispatch(Console& console, ProgramState& state) {
         RunFirstSetup(console, state);
         return Next::Load;
     }
-    if (state.menuChoice == 2 && !opened) ShowWriteFailure(console, layout.pageFileName, opened.error);
+    if (state.menuChoice == 2 && !opened) {
+        const bool journalFailed = IsOpen(state.pageFile) && !IsOpen(state.pageFile.journal);
+        ShowWriteFailure(console, journalFailed ? JournalFileName(layout.parameterFileName) : layout.pageFileName,
+                         opened.error);
+    }
     state.page = ZeroPage(layout.rowCount, layout.columnCount);
     switch (state.menuChoice) {
     case 1:
@@ -125,7 +145,19 @@ void StartUp(Console& console, ProgramState& state) {
     }
 }
 
-void LoadLayout(ProgramState& state) { state.layoutProblem = LoadParameterFile(state.layout); }
+// A change that a crash cut off is finished or undone first, and the next
+// screen says so.
+void LoadLayout(Console& console, ProgramState& state) {
+    if (!state.layout.parameterFileName.empty()) {
+        const Recovery recovery = RecoverDatabase(state.layout.parameterFileName);
+        if (recovery.needed) {
+            console.pendingNote = recovery.error == 0 ? recovery.message
+                                                      : "A change cut off could not be put right: " + recovery.fileName +
+                                                            ": " + FileErrorText(recovery.error);
+        }
+    }
+    state.layoutProblem = LoadParameterFile(state.layout);
+}
 
 void ShowNoDataScreen(Console& console, const ProgramState& state) {
     Screen& screen = console.screen;
@@ -156,7 +188,7 @@ void RunProgram(Console& console) {
     ProgramState state;
     StartUp(console, state);
     for (;;) {
-        LoadLayout(state);
+        LoadLayout(console, state);
         Next next = Next::Menu;
         while (next == Next::Menu) next = MenuAndDispatch(console, state);
         if (next == Next::Exit) break;

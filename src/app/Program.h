@@ -24,7 +24,7 @@ void RunProgram(Console& console);
 
 // The pieces of the run, for tests.
 void StartUp(Console& console, ProgramState& state);
-void LoadLayout(ProgramState& state);
+void LoadLayout(Console& console, ProgramState& state);
 void ShowNoDataScreen(Console& console, const ProgramState& state);
 void ExitSequence(Console& console);
 

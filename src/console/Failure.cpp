@@ -11,7 +11,7 @@ namespace {
 
 // The whole of row 25, so that no older text stays beside it; the cursor and
 // the colours are put back for the screen to go on.
-void ShowFailureLine(Console& console, const std::string& fileName, std::string line) {
+void ShowLine(Console& console, const std::string& fileName, std::string line, int colour, bool buzz) {
     Screen& screen = console.screen;
     const auto row25 = screen.cells.begin() + (ScreenRows - 1) * ScreenColumns;
     const bool shownStill =
@@ -23,7 +23,7 @@ void ShowFailureLine(Console& console, const std::string& fileName, std::string 
     const int foreground = screen.foreground;
     const int background = screen.background;
     line.resize(ScreenColumns, ' ');
-    SetColour(screen, 12, 0);
+    SetColour(screen, colour, 0);
     MoveCursor(screen, ScreenRows, 1);
     WriteText(screen, line);
     std::copy(row25, row25 + ScreenColumns, console.failure.shown.begin());
@@ -31,7 +31,11 @@ void ShowFailureLine(Console& console, const std::string& fileName, std::string 
     screen.cursorColumn = column;
     screen.foreground = foreground;
     screen.background = background;
-    ErrorBuzz(console);
+    if (buzz) ErrorBuzz(console);
+}
+
+void ShowFailureLine(Console& console, const std::string& fileName, const std::string& line) {
+    ShowLine(console, fileName, line, 12, true);
 }
 
 // before, the name and after on one row; a name too long for it is cut,
@@ -45,6 +49,8 @@ std::string LineNaming(const std::string& before, const std::string& name, const
 // What row 25 is kept for while it says that a find found nothing: no
 // file's name holds a zero byte.
 const std::string NotFoundKey(1, '\0');
+// And while it shows a note.
+const std::string NoteKey(1, '\1');
 
 }  // namespace
 
@@ -65,6 +71,18 @@ void ShowNotFound(Console& console, const std::string& before, const std::string
 }
 
 void ClearNotFound(Console& console) { ClearWriteFailure(console, NotFoundKey); }
+
+void ShowNote(Console& console, const std::string& text) {
+    ShowLine(console, NoteKey, text.substr(0, ScreenColumns), 11, false);
+}
+
+void ClearNote(Console& console) { ClearWriteFailure(console, NoteKey); }
+
+void ShowPendingNote(Console& console) {
+    if (console.pendingNote.empty()) return;
+    ShowNote(console, console.pendingNote);
+    console.pendingNote.clear();
+}
 
 void ClearWriteFailure(Console& console, const std::string& fileName) {
     if (console.failure.fileName.empty() || console.failure.fileName != fileName) return;

@@ -20,6 +20,13 @@ void ShowRefusedFile(Console& console, const std::string& fileName, int error);
 // too short for it. ClearNotFound takes it away again.
 void ShowNotFound(Console& console, const std::string& before, const std::string& text, const std::string& after);
 void ClearNotFound(Console& console);
+// Tells the user what was done, on row 25 in light cyan, with no tone: an
+// undo, a deletion, a change cut off by a crash and put right. ClearNote
+// takes it away again.
+void ShowNote(Console& console, const std::string& text);
+void ClearNote(Console& console);
+// Shows the note kept for the next screen, if there is one.
+void ShowPendingNote(Console& console);
 // Once fileName has been written, a failure row 25 shows for it goes, and
 // what the message covered is shown again.
 void ClearWriteFailure(Console& console, const std::string& fileName);

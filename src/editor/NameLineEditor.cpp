@@ -215,6 +215,9 @@ void EditNameAndDepartment(Console& console, std::string& name, std::string& dep
     line.background = background;
     departmentColumn = line.departmentStart;
 
+    // What Ctrl+Z gives back.
+    const std::string openedName = name;
+    const std::string openedDepartment = department;
     CursorBlink blink;
     RestartBlink(console, line, blink);
     // Keys typed ahead are kept: pasted text and keys that arrive together
@@ -239,6 +242,10 @@ void EditNameAndDepartment(Console& console, std::string& name, std::string& dep
             break;
         } else if (key == KeyTab) {
             SwitchField(line);
+        } else if (key == KeyCtrlZ) {
+            name = openedName;
+            department = openedDepartment;
+            RedrawFields(screen, line, name, department);
         } else if (IsTextCharacter(key)) {
             refused = TypeCharacter(screen, line, name, department, key[0]);
         } else if (key == KeyNotInCodePage) {

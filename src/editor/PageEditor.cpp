@@ -13,6 +13,8 @@
 #include "grid/Notice.h"
 #include "editor/PageInsertDelete.h"
 #include "info/InformationWindow.h"
+#include "storage/journal/ChangeWords.h"
+#include "storage/journal/Undo.h"
 
 namespace vrt {
 
@@ -44,12 +46,10 @@ void StoreVisibleMarks(Console& console, const DatabaseLayout& layout, PageFile&
     }
 }
 
-// Writes the buffer as the current page and puts it on disk before the
-// screen shows the change.
+// Writes the buffer as the current page, entered in the journal first, and
+// puts it on disk before the screen shows the change.
 FileResult WritePage(PageFile& pageFile, const PageRecord& page, const EditorState& state) {
-    FileResult result = WriteRecord(pageFile, state.currentPage, page);
-    if (result) result = SyncPageFile(pageFile);
-    return result;
+    return WritePageChange(pageFile, state.currentPage, page);
 }
 
 // ---- the keys ----------------------------------------------------------------
@@ -134,6 +134,46 @@ void EditNameLine(Console& console, const DatabaseLayout& layout, PageFile& page
     if (written) ClearWriteFailure(console, pageFile.fileName);
 }
 
+// Ctrl+Z and Ctrl+Y: the user's last change taken back or done again, and
+// shown where it was made: its page, and for a mark the cell, on its column
+// screen. Row 25 says what was done.
+void UndoOrRedo(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                EditorState& state, bool undo) {
+    const UndoStep step = undo ? UndoLastChange(pageFile) : RedoLastChange(pageFile);
+    if (!step.found) {
+        ShowNote(console, undo ? "Nothing to undo" : "Nothing to redo");
+        return;
+    }
+    if (!step.refusal.empty()) {
+        ShowNote(console, std::string(undo ? "Cannot undo: " : "Cannot redo: ") + step.refusal);
+        return;
+    }
+    TakeCountFromFile(pageFile, state);
+    if (step.result) {
+        state.currentPage = std::clamp(step.entry.page, 1LL, state.pageCount);
+        if (step.entry.kind == EntryKind::Mark) {
+            state.cursorRow = step.entry.row;
+            state.cursorColumn = step.entry.column;
+            const ColumnScreen shown = ScreenOfColumn(layout, state.cursorColumn);
+            if (shown.number != state.shown.number) {
+                state.shown = shown;
+                DrawColumnTitles(console.screen, layout, state.shown, true);
+            }
+        }
+    }
+    ReadRecord(pageFile, state.currentPage, page);
+    DrawPageGrid(console.screen, layout, state.shown, page);
+    if (!step.result) {
+        ShowWriteFailure(console, pageFile.fileName, step.result.error);
+        return;
+    }
+    ClearWriteFailure(console, pageFile.fileName);
+    // An undo is told as the change it took back, a redo as the change made again.
+    JournalEntry told = undo ? step.change : step.entry;
+    told.page = step.entry.page;
+    ShowNote(console, (undo ? "Undone: " : "Redone: ") + DescribeOnPage(told, layout));
+}
+
 }  // namespace
 
 void DrawEditorHelp(Screen& screen) {
@@ -157,6 +197,8 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
                   float loopsPerMs) {
     Screen& screen = console.screen;
     EditorState state;
+    // Ctrl+Z is the editor's undo; every other screen leaves it to suspend.
+    if (console.platform.takeSuspendKey) console.platform.takeSuspendKey(true);
     SetColour(screen, 7, 0);
     state.notice = ShowNotice(console);
     DrawEditorHelp(screen);
@@ -167,11 +209,13 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
     ReadRecord(pageFile, state.currentPage, page);
     DrawPageGrid(screen, layout, state.shown, page);
     DrawMarkers(console, layout, state);
+    ShowPendingNote(console);
 
     for (;;) {
         // Drawn before the wait, so that a key's answer goes out in one frame.
         DrawPageIndicator(screen, state.currentPage, state.pageCount, state.shown.number);
         const std::string key = WaitForKey(console);
+        ClearNote(console);
         EraseCursorMarkers(screen, layout, state.shown, state.cursorRow, state.cursorColumn);
         if (key == KeyTab) EditNameLine(console, layout, pageFile, page, state, loopsPerMs);
         if (key == KeyUp) {
@@ -200,11 +244,15 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
             DrawMarkers(console, layout, state);
         } else if (key == KeyEnter) {
             ToggleMark(console, layout, pageFile, page, state);
+        } else if (key == KeyCtrlZ || key == KeyCtrlY) {
+            UndoOrRedo(console, layout, pageFile, page, state, key == KeyCtrlZ);
+            DrawMarkers(console, layout, state);
         } else if (key == KeyF1 || key == "h" || key == "H") {
             ShowInformationWindow(console);
             DrawMarkers(console, layout, state);
         } else if (key == KeyEsc) {
             ClosePageFile(pageFile);
+            if (console.platform.takeSuspendKey) console.platform.takeSuspendKey(false);
             return;
         } else {
             DrawMarkers(console, layout, state);

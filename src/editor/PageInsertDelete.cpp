@@ -8,6 +8,7 @@
 #include "grid/GridDrawing.h"
 #include "grid/Notice.h"
 #include "entry/LineEntry.h"
+#include "storage/journal/ChangeWords.h"
 
 namespace vrt {
 
@@ -99,12 +100,18 @@ void DeletePage(Console& console, const DatabaseLayout& layout, PageFile& pageFi
     if (answer.empty() || (answer[0] != 'y' && answer[0] != 'Y')) return;
 
     const long long lengthBefore = FileLength(pageFile);
+    const long long deleted = state.currentPage;
+    const std::string name = TrimmedField(page.name);
     if (const FileResult result = DeleteRecord(pageFile, state.currentPage); !result) {
         ShowFailedChange(console, layout, pageFile, page, state, result.error);
         return;
     }
     // A page the file does not hold is deleted without a write.
-    if (FileLength(pageFile) != lengthBefore) ClearWriteFailure(console, pageFile.fileName);
+    if (FileLength(pageFile) != lengthBefore) {
+        ClearWriteFailure(console, pageFile.fileName);
+        ShowNote(console, "Page " + std::to_string(deleted) + (name.empty() ? "" : " (" + name + ")") +
+                              " deleted: Ctrl+Z brings it back");
+    }
     TakeCountFromFile(pageFile, state);
     ReadRecord(pageFile, state.currentPage, page);
     DrawPageGrid(screen, layout, state.shown, page);

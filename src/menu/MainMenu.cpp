@@ -4,6 +4,7 @@
 
 #include "common/Numbers.h"
 #include "console/Clock.h"
+#include "console/Failure.h"
 #include "console/Keyboard.h"
 #include "console/Keys.h"
 #include "info/InformationWindow.h"
@@ -115,6 +116,7 @@ int MainMenu(Console& console, const std::string& parameterFileName, int) {
     ClearScreen(console.screen);
     ReseedFromTimeOfDay(console);
     DrawMenu(console.screen, parameterFileName);
+    ShowPendingNote(console);
     PromptSweep sweep;
     MenuDecoration decoration;
     for (;;) {

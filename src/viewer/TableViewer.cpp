@@ -95,6 +95,7 @@ void ViewDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
     DrawRowTitles(screen, layout);
     DrawColumnTitles(screen, layout, shown, false);
     DrawPage(screen, layout, pageFile, page, shown, currentPage);
+    ShowPendingNote(console);
     for (;;) {
         // Drawn before the wait, so that a key's answer goes out in one frame.
         DrawPageIndicator(screen, currentPage, viewed.pageCount, shown.number);

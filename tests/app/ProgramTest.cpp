@@ -53,7 +53,7 @@ TEST_F(ProgramFixture, PointerFileHoldingOnlyALineEndNamesNoDatabase) {
     StartUp(console, state);
     EXPECT_EQ(state.haveDatabase, 1);
     EXPECT_EQ(state.layout.parameterFileName, "");
-    LoadLayout(state);
+    LoadLayout(console, state);
     EXPECT_EQ(state.layout.pageFileName, "");
     EXPECT_EQ(state.layoutProblem, "");
 }

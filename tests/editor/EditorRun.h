@@ -39,10 +39,11 @@ struct EditorRun {
     void Keys(const std::vector<std::string>& keys) {
         for (const std::string& key : keys) Type(script, key);
     }
-    // Opens the page file as the main loop does and runs the editor; false
-    // when it was still running once the keys were used up.
+    // Opens the page file and its journal as the main loop does and runs the
+    // editor; false when it was still running once the keys were used up.
     bool Runs() {
         OpenPageFile(pageFile, layout.pageFileName, layout.rowCount, layout.columnCount);
+        OpenJournal(pageFile.journal, layout.parameterFileName, true);
         page = ZeroPage(layout.rowCount, layout.columnCount);
         try {
             EditDatabase(console, layout, pageFile, page, 1000.0f);

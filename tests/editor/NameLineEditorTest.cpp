@@ -222,14 +222,17 @@ TEST(NameLineEditor, KeysEditTheFieldsAndMoveTheCursor) {
     }
 }
 
-// Every control code other than the keys the line acts on, typed among
+// Every control code other than the keys the line acts on (Ctrl+Z among
+// them, which gives the fields back as they were), typed among
 // letters in both fields: only the letters go in and move the cursor, no
 // frame shows the code in a field, and no tone sounds, as for the other
 // keys the line ignores.
 TEST(NameLineEditor, ControlCodesAmongLettersAreIgnored) {
     std::vector<char> codes;
     for (int code = 0; code < 32; ++code) {
-        if (code != '\t' && code != '\r' && code != '\x1b' && code != '\b') codes.push_back(static_cast<char>(code));
+        if (code != '\t' && code != '\r' && code != '\x1b' && code != '\b' && code != '\x1a') {
+            codes.push_back(static_cast<char>(code));
+        }
     }
     codes.push_back('\x7f');
     for (const char code : codes) {
@@ -259,6 +262,18 @@ TEST(NameLineEditor, ControlCodesAmongLettersAreIgnored) {
 // The tone sounds at the key that loses a character, the typed one or one
 // it pushes out, and at a character code page 437 lacks; what is kept is as
 // without the tone.
+// Ctrl+Z takes back everything typed since Tab, in both fields, and shows
+// the fields as they were; what is typed after it counts again.
+TEST(NameLineEditor, CtrlZGivesBothFieldsBackAsTabOpenedThem) {
+    EditRun run;
+    run.Keys({{"Q"}, {KeyDelete, 3}, {KeyTab}, {"W"}, {KeyCtrlZ}, {KeyRight}, {"x"}});
+    ASSERT_TRUE(run.Run("ABERNATHY", "WARD 2"));
+    EXPECT_EQ(run.name, Padded("ABERNATHY", 25));
+    EXPECT_EQ(run.department, Padded("WAxRD 2", 30));
+    ASSERT_FALSE(run.frames.empty());
+    EXPECT_EQ(run.script.buzzes, 0);
+}
+
 TEST(NameLineEditor, TheToneSoundsAtEveryKeyThatLosesACharacter) {
     const std::vector<Press> ToDepartmentEnd = {{KeyTab}, {KeyRight, 29}};
     const struct {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -202,7 +203,8 @@ TEST(PageInsertDelete, AFailedF2ChangesNothingAndSaysSo) {
         EXPECT_EQ(ReadFile("T.@#@"), Page('A') + Page('B'));
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename());
-        EXPECT_EQ(names, std::vector<std::string>{"T.@#@"}) << "no temporary file is left";
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"T.@#@", "T.JNL"})) << "no temporary file is left";
     }
 }
 

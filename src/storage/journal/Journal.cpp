@@ -41,7 +41,7 @@ FileResult CutTornTail(Journal& journal, long long fileLength) {
 }  // namespace
 
 JournalSource& Source() {
-    static JournalSource source{ProgramEditor, SystemNow};
+    static JournalSource source{ProgramEditor, SystemNow, static_cast<unsigned>(getuid())};
     return source;
 }
 
@@ -95,7 +95,7 @@ FileResult AppendEntry(Journal& journal, JournalEntry& entry) {
     if (journal.fd < 0 || !journal.writable) return {EBADF};
     entry.seq = journal.lastSeq + 1;
     entry.time = Source().now();
-    entry.uid = static_cast<unsigned>(getuid());
+    entry.uid = Source().uid;
     entry.program = Source().program;
     const std::string line = EncodeEntry(entry);
     FileResult result = WriteAllAt(journal.fd, line, journal.length);

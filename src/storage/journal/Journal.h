@@ -26,6 +26,7 @@ struct Journal {
 struct JournalSource {
     char program = ProgramEditor;
     long long (*now)() = nullptr;  // seconds since the epoch
+    unsigned uid = 0;              // the real user, whose changes undo takes back
 };
 JournalSource& Source();
 
