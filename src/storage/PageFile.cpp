@@ -99,18 +99,23 @@ FileResult ReplacePageFile(PageFile& file, const std::vector<Piece>& pieces, Jou
     }
     if (result) result = WritePieces(file.fd, replacement.fd, pieces);
     if (result) replacement.length = length;
+    bool entered = false;
     const FileResult finished = FinishReplacement(replacement, [&]() -> FileResult {
         if (file.lockHolder != LockHolder::Nobody &&
             TryLock(replacement.fd, file.lockHolder) == LockState::HeldElsewhere) {
             return {EWOULDBLOCK};
         }
-        return EnterReplacement(file, replacement, entry);
+        const FileResult result = EnterReplacement(file, replacement, entry);
+        entered = result && IsOpen(file.journal);
+        return result;
     });
     // Once renamed, the new file is the page file, even when the folder's
-    // sync then failed.
+    // sync then failed; a rename not made is not to be made at the next start.
     if (replacement.fd >= 0) {
         close(file.fd);
         file.fd = replacement.fd;
+    } else if (entered) {
+        AppendCancel(file.journal, entry.seq);
     }
     return finished;
 }
@@ -229,11 +234,15 @@ FileResult WritePageChange(PageFile& file, long long n, const PageRecord& page, 
         entry.before = before;
         entry.after = after;
     }
-    if (first != after.size() && IsOpen(file.journal)) {
+    const bool entering = first != after.size() && IsOpen(file.journal);
+    if (entering) {
         if (FileResult entered = AppendEntry(file.journal, entry); !entered) return entered;
     }
     if (written != nullptr) *written = entry;
     FileResult result = WriteRecord(file, n, page);
+    // A record not written is not to be written at the next start either; one
+    // written but not synced shows its new bytes, which the next start keeps.
+    if (!result && entering) AppendCancel(file.journal, entry.seq);
     if (result) result = SyncPageFile(file);
     return result;
 }

@@ -17,6 +17,7 @@
 #include "storage/FileNames.h"
 #include "storage/ParameterFile.h"
 #include "storage/PointerFile.h"
+#include "storage/journal/Recovery.h"
 #include "viewer/ViewerRun.h"
 
 namespace vrt {
@@ -107,6 +108,15 @@ std::function<void(Trial&)> EditorAction(std::vector<std::string> navigate, std:
         trial.seen.said = run.Row(ScreenRows);
         trial.seen.named = SaysNotWritten(trial.seen.said, trial.path, trial.fault.error);
         trial.seen.disagreement = returned ? ScreenDisagreement(run) : "the editor still ran after Esc";
+        // The next start finds the journal agreeing with the page file: what
+        // the screen showed stays.
+        const std::string pages = ReadFile(PageFile);
+        if (const Recovery recovery = RecoverDatabase(ParameterFile); recovery.needed && trial.seen.disagreement.empty()) {
+            trial.seen.disagreement = "the next start says: " + recovery.message;
+        }
+        if (trial.seen.disagreement.empty() && ReadFile(PageFile) != pages) {
+            trial.seen.disagreement = "the next start changed the page file";
+        }
     };
 }
 

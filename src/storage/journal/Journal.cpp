@@ -112,6 +112,13 @@ FileResult AppendEntry(Journal& journal, JournalEntry& entry) {
     return {};
 }
 
+FileResult AppendCancel(Journal& journal, long long seq) {
+    JournalEntry cancel;
+    cancel.kind = EntryKind::Cancel;
+    cancel.target = seq;
+    return AppendEntry(journal, cancel);
+}
+
 void ReadFromEnd(JournalReader& reader, const Journal& journal) {
     reader = JournalReader{};
     reader.fd = journal.fd;

@@ -48,6 +48,10 @@ bool IsOpen(const Journal& journal);
 // it to disk. On failure nothing of it stays in the journal.
 FileResult AppendEntry(Journal& journal, JournalEntry& entry);
 
+// Enters that the change of entry seq, whose entry went in, was not made
+// after all (its write failed), so that it is not made at the next start.
+FileResult AppendCancel(Journal& journal, long long seq);
+
 // The entries from the last backwards, read a block at a time.
 struct JournalReader {
     int fd = -1;
