@@ -40,6 +40,10 @@ inline const std::string KeyEsc{'\x1b'};
 inline const std::string KeyTab{'\t'};
 inline const std::string KeyBackspace{'\b'};
 inline const std::string KeyCtrlF{'\x06'};
+inline const std::string KeyCtrlY{'\x19'};
+// Reaches the program only while a screen takes it (Platform::takeSuspendKey);
+// elsewhere the terminal suspends the program.
+inline const std::string KeyCtrlZ{'\x1a'};
 // A character typed that code page 437 has no glyph for (Ł, €): it can never
 // be stored, so where text is typed it only sounds the error tone.
 inline const std::string KeyNotInCodePage{'\0', '\xFF'};

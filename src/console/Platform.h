@@ -21,6 +21,9 @@ struct Platform {
     // screens with nothing on a timer: waiting costs no wake-ups.
     std::function<std::string()> waitKey;
     std::function<void()> discardTypedAhead;
+    // While true, Ctrl+Z reaches the program as the key KeyCtrlZ; while false,
+    // as at the start, it suspends the program as job control does everywhere.
+    std::function<void(bool taken)> takeSuspendKey;
     // Wall-clock seconds since local midnight, as finely as the system gives.
     std::function<double()> secondsSinceMidnight;
     // Milliseconds on a clock that never jumps.
@@ -52,6 +55,8 @@ struct Console {
     // The text the last find of the editor or the viewer looked for, which
     // Enter on an empty find line looks for again while the program runs.
     std::string lastFind = {};
+    // A note for row 25 of the next screen drawn, made before it was.
+    std::string pendingNote = {};
 };
 
 }  // namespace vrt

@@ -64,6 +64,7 @@ Platform ScriptedPlatform(Script& script) {
             ++script.keysDiscarded;
         }
     };
+    platform.takeSuspendKey = [&script](bool taken) { script.suspendKeyTaken = taken; };
     platform.secondsSinceMidnight = [&script] {
         script.nowMs += script.readCostMs;
         return script.midnightOffset + script.nowMs / 1000.0;

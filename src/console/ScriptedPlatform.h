@@ -40,6 +40,9 @@ struct Script {
     std::function<void()> beforePoll;
     std::function<void(const std::string& key)> afterPoll;
     int keysDiscarded = 0;
+    // As takeSuspendKey last set it. Scripted keys have no job control: a
+    // Ctrl+Z is a key either way.
+    bool suspendKeyTaken = false;
     std::mt19937 generator{1};
 };
 

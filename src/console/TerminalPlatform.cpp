@@ -127,6 +127,7 @@ Platform MakePlatform() {
         ServiceEvents();
         DropKeys();
     };
+    platform.takeSuspendKey = TakeSuspendKey;
     platform.secondsSinceMidnight = SecondsSinceMidnight;
     platform.monotonicMs = NowMs;
     platform.sleepMs = SleepMs;

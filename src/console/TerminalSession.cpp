@@ -37,6 +37,9 @@ struct SessionState {
     SCREEN* screen = nullptr;
     termios savedTermios{};  // the terminal as the shell left it
     bool haveSavedTermios = false;
+    termios programModes{};  // the terminal as the program runs it
+    bool haveProgramModes = false;
+    cc_t suspendCharacter = _POSIX_VDISABLE;  // the shell's, given back with the key
     // sgr0, cnorm and rmcup, for the crash handler.
     char restoreBytes[512] = {};
     std::size_t restoreLength = 0;
@@ -186,6 +189,12 @@ void RedrawWhole() {
     if (TooSmall()) DropKeys();
 }
 
+// Puts the program's modes on the terminal; curses keeps them as the modes
+// that each return from endwin puts back.
+void ApplyProgramModes() {
+    if (session.haveProgramModes && tcsetattr(STDIN_FILENO, TCSANOW, &session.programModes) == 0) def_prog_mode();
+}
+
 void Suspend() {
     suspendPending = 0;
     endwin();  // the shell's terminal modes, the main screen
@@ -221,8 +230,12 @@ void ServiceEvents() {
     }
     if (suspendPending != 0) Suspend();
     if (resizePending != 0 || continuePending != 0) {
+        const bool continued = continuePending != 0;
         resizePending = 0;
         continuePending = 0;
+        // A shell may set its own modes on a job stopped by a signal the
+        // program never saw (SIGSTOP); on its return the program's come back.
+        if (continued) ApplyProgramModes();
         RedrawWhole();
     }
 }
@@ -270,12 +283,10 @@ void OpenSession() {
     // which would switch the terminal's keys to other sequences, stays off.
     typeahead(-1);  // never break off an update half-way for typed keys
     // Ctrl+S and Ctrl+Q are keys, not flow control.
-    termios modes{};
-    if (tcgetattr(STDIN_FILENO, &modes) == 0) {
-        modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
-        tcsetattr(STDIN_FILENO, TCSANOW, &modes);
-        def_prog_mode();
-    }
+    session.haveProgramModes = tcgetattr(STDIN_FILENO, &session.programModes) == 0;
+    session.programModes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    session.suspendCharacter = session.programModes.c_cc[VSUSP];
+    ApplyProgramModes();
     PrepareEmergencyRestore();
     exitSignal = 0;
     resizePending = 0;
@@ -284,6 +295,12 @@ void OpenSession() {
 }
 
 bool SessionActive() { return session.active; }
+
+void TakeSuspendKey(bool taken) {
+    if (!session.active) return;
+    session.programModes.c_cc[VSUSP] = taken ? _POSIX_VDISABLE : session.suspendCharacter;
+    ApplyProgramModes();
+}
 
 int WakeFd() { return wakeRead; }
 

@@ -13,6 +13,10 @@ namespace vrt {
 // program with a message and status 1.
 void OpenSession();
 bool SessionActive();
+// While taken, the terminal's suspend character is switched off, so that
+// Ctrl+Z reaches the program as a key; given back, it suspends again. Kept
+// through a suspend and resume; the shell always gets its own back.
+void TakeSuspendKey(bool taken);
 // Gives the terminal back as it was; also at exit.
 void CloseSession();
 // Acts on what the signal handlers noted.

@@ -198,7 +198,7 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
     Screen& screen = console.screen;
     EditorState state;
     // Ctrl+Z is the editor's undo; every other screen leaves it to suspend.
-    if (console.platform.takeSuspendKey) console.platform.takeSuspendKey(true);
+    console.platform.takeSuspendKey(true);
     SetColour(screen, 7, 0);
     state.notice = ShowNotice(console);
     DrawEditorHelp(screen);
@@ -252,7 +252,7 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
             DrawMarkers(console, layout, state);
         } else if (key == KeyEsc) {
             ClosePageFile(pageFile);
-            if (console.platform.takeSuspendKey) console.platform.takeSuspendKey(false);
+            console.platform.takeSuspendKey(false);
             return;
         } else {
             DrawMarkers(console, layout, state);

@@ -62,11 +62,13 @@ FileResult ReadAllAt(int fd, std::string& bytes, long long offset, std::size_t& 
     return {};
 }
 
-FileResult ReplaceFileAtomically(const std::string& fileName, const std::string& bytes) {
+FileResult ReplaceFileAtomically(const std::string& fileName, const std::string& bytes, bool* renamed) {
     ReplacementFile file;
     BeginReplacement(file, fileName);
     AppendToReplacement(file, bytes);
-    return FinishReplacement(file);
+    const FileResult finished = FinishReplacement(file);
+    if (renamed != nullptr) *renamed = file.renamed;
+    return finished;
 }
 
 FileResult BeginReplacement(ReplacementFile& file, const std::string& fileName) {
@@ -121,6 +123,7 @@ FileResult FinishReplacement(ReplacementFile& file, const std::function<FileResu
         if (!file.tempName.empty()) Calls().unlink(file.tempName.c_str());
         return file.result;
     }
+    file.renamed = true;
     return SyncFolder();
 }
 

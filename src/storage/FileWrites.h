@@ -15,8 +15,10 @@ FileResult ReadAllAt(int fd, std::string& bytes, long long offset, std::size_t& 
 // Replaces the file of that name in the current directory with bytes: they
 // go to a temporary file there, reach the disk, and the temporary file is
 // renamed over the old one, so readers see the old file or the new, never a
-// part of one.
-FileResult ReplaceFileAtomically(const std::string& fileName, const std::string& bytes);
+// part of one. renamed, when given, says whether the rename was made: with a
+// failure, the new file then stands at the name and only the folder's sync
+// failed.
+FileResult ReplaceFileAtomically(const std::string& fileName, const std::string& bytes, bool* renamed = nullptr);
 
 // Creates a new file for reading and writing in the current directory, of a
 // name no other file has, that ReplacementWriter knows; returns its
@@ -37,6 +39,7 @@ struct ReplacementFile {
     long long length = 0;  // bytes written so far
     FileResult result;     // the first failure; after it nothing more is written
     bool keepOpen = false; // the descriptor stays open once the file is in place
+    bool renamed = false;  // whether it took fileName's place
 };
 
 // Creates the temporary file; a failure is kept in file.result as well.

@@ -105,7 +105,10 @@ FileResult ReplacePageFile(PageFile& file, const std::vector<Piece>& pieces, Jou
             TryLock(replacement.fd, file.lockHolder) == LockState::HeldElsewhere) {
             return {EWOULDBLOCK};
         }
-        const FileResult result = EnterReplacement(file, replacement, entry);
+        // The temporary file's name goes to disk before the entry that
+        // names it, so that the next start can tell a rename not made.
+        FileResult result = IsOpen(file.journal) ? SyncFolder() : FileResult{};
+        if (result) result = EnterReplacement(file, replacement, entry);
         entered = result && IsOpen(file.journal);
         return result;
     });
@@ -263,6 +266,25 @@ FileResult InsertRecord(PageFile& file, long long n, const PageRecord& page, con
     entry.after = bytes;
     const FileResult result = ReplacePageFile(
         file, {OldRecords(file, 1, n - 1), Piece{0, 0, &bytes}, OldRecords(file, n, count - n + 1)}, entry);
+    if (written != nullptr) *written = entry;
+    return result;
+}
+
+FileResult RestoreRecord(PageFile& file, long long n, const PageRecord& page, const ChangeTag& tag,
+                         JournalEntry* written) {
+    const long long length = FileLength(file);
+    long long start = 0;
+    if (!RecordOffset(file, n, start) || start > length) return {EINVAL};
+    const std::string bytes = EncodeRecord(page);
+    if (static_cast<long long>(bytes.size()) != file.recordLength) return {EINVAL};
+    JournalEntry entry;
+    entry.role = tag.role;
+    entry.target = tag.target;
+    entry.kind = EntryKind::Insert;
+    entry.page = n;
+    entry.after = bytes;
+    const FileResult result = ReplacePageFile(
+        file, {Piece{0, start, nullptr}, Piece{0, 0, &bytes}, Piece{start, length - start, nullptr}}, entry);
     if (written != nullptr) *written = entry;
     return result;
 }

@@ -76,6 +76,11 @@ FileResult WritePageChange(PageFile& file, long long n, const PageRecord& page, 
 // the rest, each as ReadRecord gives it (so a page never written is zeros).
 FileResult InsertRecord(PageFile& file, long long n, const PageRecord& page, const ChangeTag& tag = {},
                         JournalEntry* entry = nullptr);
+// RestoreRecord puts a deleted record back as record n, the file's bytes
+// before and after it kept as they are: the inverse of DeleteRecord, for
+// undo, where a record n at the file's end is written after its last byte.
+FileResult RestoreRecord(PageFile& file, long long n, const PageRecord& page, const ChangeTag& tag,
+                         JournalEntry* entry = nullptr);
 // DeleteRecord shortens the file by record n. A record n that the file does
 // not hold whole (a part record at its end, or none) is cut off with what
 // follows; with nothing of it in the file, nothing changes.

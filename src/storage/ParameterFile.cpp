@@ -198,9 +198,10 @@ std::string EncodeParameterFile(const DatabaseLayout& layout) {
     return bytes;
 }
 
-FileResult WriteParameterFile(const DatabaseLayout& layout) {
+FileResult WriteParameterFile(const DatabaseLayout& layout, bool* renamed) {
+    if (renamed != nullptr) *renamed = false;
     if (!IsPlainFileName(layout.parameterFileName)) return {EINVAL};
-    return ReplaceFileAtomically(ResolveFileName(layout.parameterFileName), EncodeParameterFile(layout));
+    return ReplaceFileAtomically(ResolveFileName(layout.parameterFileName), EncodeParameterFile(layout), renamed);
 }
 
 }  // namespace vrt

@@ -20,7 +20,8 @@ std::string LoadParameterFile(DatabaseLayout& layout);
 // The file's bytes as the setup screen writes them.
 std::string EncodeParameterFile(const DatabaseLayout& layout);
 // Writes the file whole under layout.parameterFileName, replacing an old one
-// atomically (a temporary file, then a rename).
-FileResult WriteParameterFile(const DatabaseLayout& layout);
+// atomically (a temporary file, then a rename); renamed as for
+// ReplaceFileAtomically.
+FileResult WriteParameterFile(const DatabaseLayout& layout, bool* renamed = nullptr);
 
 }  // namespace vrt

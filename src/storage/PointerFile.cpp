@@ -63,8 +63,9 @@ int PointerFileRefusal() {
     return fileName ? NotRegularReason(*fileName) : 0;
 }
 
-FileResult WritePointerFile(const std::string& name) {
-    return ReplaceFileAtomically(FindFileIgnoringCase(PointerFileName).value_or(PointerFileWriteName), name + "\r\n");
+FileResult WritePointerFile(const std::string& name, bool* renamed) {
+    return ReplaceFileAtomically(FindFileIgnoringCase(PointerFileName).value_or(PointerFileWriteName), name + "\r\n",
+                                 renamed);
 }
 
 }  // namespace vrt

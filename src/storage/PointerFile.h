@@ -16,7 +16,8 @@ std::optional<std::string> ReadPointerFile();
 // Why the pointer file may not be read (ELOOP for a link, NotRegularFile),
 // or 0.
 int PointerFileRefusal();
-// Replaces the pointer file atomically with one line: name, CR LF.
-FileResult WritePointerFile(const std::string& name);
+// Replaces the pointer file atomically with one line: name, CR LF; renamed
+// as for ReplaceFileAtomically.
+FileResult WritePointerFile(const std::string& name, bool* renamed = nullptr);
 
 }  // namespace vrt

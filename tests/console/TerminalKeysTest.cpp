@@ -219,6 +219,29 @@ TEST(TerminalKeys, ControlCharactersAreTheirBytes) {
     EXPECT_EQ(Decode(std::string(1, '\0')), Keys{}) << "a NUL would start an extended key";
 }
 
+// Every control byte but NUL reaches the program: none is taken for a
+// terminal's own use. Line feed is Enter, as carriage return is.
+TEST(TerminalKeys, EveryControlByteIsAKey) {
+    for (char control = 1; control < 32; ++control) {
+        EXPECT_EQ(Shown(Decode(std::string(1, control))), Shown({control == '\n' ? KeyEnter : std::string(1, control)}))
+            << "byte " << int(control);
+    }
+}
+
+// The editor's undo and redo keys, wherever they are typed: among other keys,
+// and where they break off a sequence or a character.
+TEST(TerminalKeys, CtrlZAndCtrlYAreTheirBytes) {
+    ExpectKeys({
+        {"\x1a", {KeyCtrlZ}},
+        {"\x19", {KeyCtrlY}},
+        {"a\x1a\x19\x1a" "b", {"a", KeyCtrlZ, KeyCtrlY, KeyCtrlZ, "b"}},
+        {"\x1b[A\x1a\x1b[B\x19", {KeyUp, KeyCtrlZ, KeyDown, KeyCtrlY}},
+        {"\x1b[1;5\x1a", {KeyCtrlZ}},
+        {"\x1bO\x19", {KeyCtrlY}},
+        {"\xc3\x1a", {KeyCtrlZ}},
+    });
+}
+
 TEST(TerminalKeys, PrintableCharactersAreTheirBytes) {
     EXPECT_EQ(Decode("a1 ~"), (Keys{"a", "1", " ", "~"}));
 }

@@ -28,7 +28,9 @@ bool WaitForFile(const Tmux& tmux, const std::string& bytes) {
     return false;
 }
 
-std::string Record(char cell) { return std::string(1, cell) + std::string(RecordBytes - 1, ' '); }
+// The page was never written: what is not a cell the editor shows stays the
+// zeros it read as.
+std::string Record(char cell) { return std::string(1, cell) + std::string(RecordBytes - 1, '\0'); }
 
 TEST(UndoRedo, CtrlZAndCtrlYInTheEditorTakeChangesBackAndMakeThemAgainAcrossRuns) {
     Tmux tmux;
@@ -41,7 +43,7 @@ TEST(UndoRedo, CtrlZAndCtrlYInTheEditorTakeChangesBackAndMakeThemAgainAcrossRuns
     ASSERT_TRUE(WaitForFile(tmux, Record('\x02')));
     tmux.SendKey("C-z");
     ASSERT_TRUE(tmux.WaitFor("Undone: R C set on page 1")) << tmux.Screen();
-    EXPECT_TRUE(WaitForFile(tmux, Record(' ')));
+    EXPECT_TRUE(WaitForFile(tmux, Record('\0')));
     tmux.SendKey("C-y");
     ASSERT_TRUE(tmux.WaitFor("Redone: R C set on page 1")) << tmux.Screen();
     EXPECT_TRUE(WaitForFile(tmux, Record('\x02')));
@@ -71,7 +73,7 @@ TEST(UndoRedo, CtrlZAndCtrlYInTheEditorTakeChangesBackAndMakeThemAgainAcrossRuns
     ASSERT_TRUE(next.WaitFor(EditorHelp)) << next.Screen();
     next.SendKey("C-z");
     ASSERT_TRUE(next.WaitFor("Undone: R C set on page 1")) << next.Screen();
-    EXPECT_TRUE(WaitForFile(next, Record(' ')));
+    EXPECT_TRUE(WaitForFile(next, Record('\0')));
     next.SendKey("C-z");
     ASSERT_TRUE(next.WaitFor("Nothing to undo")) << next.Screen();
 }

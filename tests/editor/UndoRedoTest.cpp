@@ -111,6 +111,9 @@ TEST(UndoRedo, UndoGoesBackOneChangeAtATimeAndANewChangeEndsTheRedoList) {
         {"past an undone deletion", Three, {PageDown, PageDown, KeyEnter, PageUp, PageUp, KeyDelete, "y", KeyEnter, Undo, Undo},
          Three, "Record 3 of 3", "Undone: R1 1 cleared on page 3"},
         {"too far back", Three, {KeyEnter, Undo, Undo}, Three, "Record 1 of 3", "Nothing to undo"},
+        // The page a mark was made on went and came back: the mark is on it.
+        {"on a page deleted and put back", Three, {PageDown, KeyEnter, KeyDelete, "y", KeyEnter, Undo, Undo}, Three,
+         "Record 2 of 3", "Undone: R1 1 set on page 2"},
     });
 }
 

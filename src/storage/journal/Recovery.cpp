@@ -1,10 +1,13 @@
 #include "storage/journal/Recovery.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "storage/EditLock.h"
 #include "storage/FileCalls.h"
@@ -37,9 +40,11 @@ bool IsFile(const std::string& name, unsigned long long device, unsigned long lo
            static_cast<unsigned long long>(status.st_ino) == inode;
 }
 
+// The inode of what stands at name, as setup noted the old page file's: 0
+// for nothing or a folder, which setup never moves.
 unsigned long long InodeOf(const std::string& name) {
     struct stat status {};
-    if (lstat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+    if (lstat(name.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return 0;
     return static_cast<unsigned long long>(status.st_ino);
 }
 
@@ -128,53 +133,92 @@ Outcome RecoverReplacement(Situation& situation, RecoveryMode mode) {
         return Outcome::Settled;
     }
     if (IsFile(pagePath, entry.device, entry.inode)) return Outcome::Settled;
-    if (mode == RecoveryMode::Report) return Outcome::Undo;
-    if (IsPlainFileName(entry.tempName) && IsFile(entry.tempName, entry.device, entry.inode)) {
-        if (FileResult removed = RemoveFile(entry.tempName); !removed) Fail(situation, entry.tempName, removed.error);
+    // The temporary file's name was on disk before the entry was: without
+    // it the rename was made, and the files were copied or moved since.
+    if (!IsPlainFileName(entry.tempName) || !IsFile(entry.tempName, entry.device, entry.inode)) {
+        return Outcome::Settled;
     }
+    if (mode == RecoveryMode::Report) return Outcome::Undo;
+    if (FileResult removed = RemoveFile(entry.tempName); !removed) Fail(situation, entry.tempName, removed.error);
     EnterCancel(situation);
     return Outcome::Undo;
 }
 
-// Setup's create or overwrite: the new parameter file in place means the new
-// database is complete, and only the old pages set aside are left to go.
-// Before that the old database is put back: its pages come back from where
-// they were set aside, over the empty page file.
+// Setup's create or overwrite, made as setup/ExistingFiles.cpp makes it: an
+// empty placeholder at tempName, the entry, the old page file renamed to
+// tempName, an empty page file at its name, the new parameter file, then
+// tempName removed. The new parameter file in place, over pages that were set
+// aside, means the new database is complete: once the folder's sync has made
+// that hold, the old pages set aside and the other spellings of the page file
+// go. Before that the old database is put back: its pages come back from
+// tempName over the empty page file, or the placeholder goes, or an empty
+// page file made where there was none.
+Outcome SettleLayout(Situation& situation, RecoveryMode mode) {
+    const JournalEntry& entry = situation.entry;
+    const bool named = IsPlainFileName(entry.tempName);
+    const unsigned long long keptInode = named ? InodeOf(entry.tempName) : 0;
+    const bool pagesKept = keptInode != 0 && keptInode == entry.oldInode;
+    struct stat kept {};
+    const bool placeholder =
+        keptInode != 0 && !pagesKept && lstat(entry.tempName.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) &&
+        kept.st_size == 0;
+    const bool pagesUntouched = entry.oldInode != 0 && InodeOf(entry.pageFile) == entry.oldInode;
+    std::string parameterBytes;
+    const bool isNew = !pagesUntouched && ReadWholeFile(entry.parameterFile, parameterBytes) &&
+                       HashBytes(parameterBytes) == entry.parameterHash;
+    if (isNew) {
+        std::vector<std::string> leftOver;
+        if (pagesKept || placeholder) leftOver.push_back(entry.tempName);
+        for (const std::string& spelling : EverySpelling(entry.pageFile)) {
+            if (spelling != entry.pageFile) leftOver.push_back(spelling);
+        }
+        if (leftOver.empty()) return Outcome::Settled;
+        if (mode == RecoveryMode::Report) return Outcome::Finish;
+        if (FileResult synced = SyncFolder(); !synced) {
+            Fail(situation, entry.parameterFile, synced.error);
+            return Outcome::Finish;
+        }
+        for (const std::string& name : leftOver) {
+            if (FileResult removed = RemoveFile(name); !removed) Fail(situation, name, removed.error);
+        }
+        return Outcome::Finish;
+    }
+    if (mode == RecoveryMode::Report) return Outcome::Undo;
+    FileResult result;
+    std::string failedOn = entry.tempName;
+    struct stat page {};
+    if (pagesKept) {
+        result = RenameFile(entry.tempName, entry.pageFile);
+    } else if (placeholder) {
+        result = RemoveFile(entry.tempName);
+    } else if (entry.oldInode == 0 && lstat(entry.pageFile.c_str(), &page) == 0 && S_ISREG(page.st_mode) &&
+               page.st_size == 0) {
+        failedOn = entry.pageFile;
+        result = RemoveFile(entry.pageFile);
+    }
+    if (result) result = SyncFolder();
+    if (!result) {
+        Fail(situation, failedOn, result.error);
+    } else {
+        EnterCancel(situation);
+    }
+    return Outcome::Undo;
+}
+
+// Setup holds the lock on the old page file wherever it stands, an editor
+// on the page file: while either does, the change is not touched.
 Outcome RecoverLayout(Situation& situation, RecoveryMode mode) {
     const JournalEntry& entry = situation.entry;
     if (!IsPlainFileName(entry.parameterFile) || !IsPlainFileName(entry.pageFile)) return Outcome::Settled;
-    DeletionLocks locks;
-    if (!LockEverySpelling(entry.pageFile, locks)) return Outcome::Settled;
-    const std::string parameterPath = ResolveFileName(entry.parameterFile);
-    const std::string pagePath = ResolveFileName(entry.pageFile);
-    const bool setAside = IsPlainFileName(entry.tempName) && InodeOf(entry.tempName) != 0;
-    std::string parameterBytes;
-    const bool isNew = ReadWholeFile(parameterPath, parameterBytes) && HashBytes(parameterBytes) == entry.parameterHash;
+    DeletionLocks pageLocks;
+    DeletionLocks keptLocks;
     Outcome outcome = Outcome::Settled;
-    if (isNew) {
-        if (!setAside) return Outcome::Settled;
-        outcome = Outcome::Finish;
-        if (mode == RecoveryMode::Act) {
-            if (FileResult removed = RemoveFile(entry.tempName); !removed) Fail(situation, entry.tempName, removed.error);
-        }
-    } else {
-        outcome = Outcome::Undo;
-        if (mode == RecoveryMode::Act) {
-            FileResult result;
-            if (setAside && entry.oldInode != 0 && InodeOf(entry.tempName) == entry.oldInode) {
-                result = RenameFile(entry.tempName, pagePath);
-            } else if (setAside) {
-                result = RemoveFile(entry.tempName);
-            }
-            if (result) result = SyncFolder();
-            if (!result) {
-                Fail(situation, setAside ? entry.tempName : pagePath, result.error);
-            } else {
-                EnterCancel(situation);
-            }
-        }
+    if (LockEverySpelling(entry.pageFile, pageLocks) &&
+        (!IsPlainFileName(entry.tempName) || LockEverySpelling(entry.tempName, keptLocks))) {
+        outcome = SettleLayout(situation, mode);
     }
-    ReleaseLocks(locks);
+    ReleaseLocks(keptLocks);
+    ReleaseLocks(pageLocks);
     return outcome;
 }
 
@@ -188,9 +232,24 @@ std::string Words(const Situation& situation) {
     return DescribeOnPage(entry, situation.layout);
 }
 
-}  // namespace
+// A temporary file that holds nothing, of a process that has ended, was cut
+// off before anything went into it (setup's placeholder before its entry, a
+// replacement before its first write): nothing is lost with it.
+void RemoveEmptyLeftovers() {
+    std::vector<std::string> names;
+    if (DIR* folder = opendir(".")) {
+        while (const dirent* item = readdir(folder)) names.emplace_back(item->d_name);
+        closedir(folder);
+    }
+    for (const std::string& name : names) {
+        const long writer = ReplacementWriter(name);
+        if (writer <= 0 || kill(static_cast<pid_t>(writer), 0) == 0 || errno != ESRCH) continue;
+        struct stat status {};
+        if (lstat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0) RemoveFile(name);
+    }
+}
 
-Recovery RecoverDatabase(const std::string& parameterFileName, RecoveryMode mode) {
+Recovery RecoverLastChange(const std::string& parameterFileName, RecoveryMode mode) {
     Situation situation;
     situation.parameterFileName = parameterFileName;
     Journal journal;
@@ -213,9 +272,18 @@ Recovery RecoverDatabase(const std::string& parameterFileName, RecoveryMode mode
     recovery.needed = true;
     recovery.done = mode == RecoveryMode::Act && recovery.error == 0;
     const bool finish = outcome == Outcome::Finish;
-    const std::string verb = mode == RecoveryMode::Act ? (finish ? "was finished" : "was undone")
-                                                       : (finish ? "is to be finished" : "is to be undone");
+    const std::string verb = mode == RecoveryMode::Report ? (finish ? "is to be finished" : "is to be undone")
+                             : recovery.done             ? (finish ? "was finished" : "was undone")
+                                                         : (finish ? "could not be finished" : "could not be undone");
     recovery.message = "A change cut off at " + ClockTime(situation.entry.time) + " " + verb + ": " + Words(situation);
+    return recovery;
+}
+
+}  // namespace
+
+Recovery RecoverDatabase(const std::string& parameterFileName, RecoveryMode mode) {
+    Recovery recovery = RecoverLastChange(parameterFileName, mode);
+    if (mode == RecoveryMode::Act) RemoveEmptyLeftovers();
     return recovery;
 }
 

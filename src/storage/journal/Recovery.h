@@ -23,7 +23,9 @@ struct Recovery {
 // Looks at the journal of the database whose parameter file is named. Only
 // when no other program holds the database's lock (the one that holds it
 // has recovered it itself, and may be in the middle of a change). With
-// Report nothing is changed, and the message says what Act would do.
+// Report nothing is changed, and the message says what Act would do. Act
+// also removes the folder's temporary files that hold nothing and whose
+// process has ended: cut off before anything went into them.
 Recovery RecoverDatabase(const std::string& parameterFileName, RecoveryMode mode = RecoveryMode::Act);
 
 }  // namespace vrt

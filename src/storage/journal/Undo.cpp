@@ -8,25 +8,37 @@ namespace vrt {
 namespace {
 
 // A page put in or taken out after the change looked for, which moves the
-// pages after it.
+// pages after it. change is the change it belongs to (its own seq, or the
+// one it undoes or redoes): a page taken out comes back with the page put in
+// by the same change, as an undo of a deletion does.
 struct PageShift {
     EntryKind kind;
     long long page;
+    long long change;
 };
 
 // Where page stands now, after the shifts (given newest first); 0 when it
-// was taken out. An insertion point moves with the pages after it.
+// was taken out and not put back. An insertion point moves with the pages
+// after it.
 long long PageNow(long long page, const std::vector<PageShift>& shifts, bool insertionPoint) {
+    long long goneWith = 0;  // the change that took the page out
     for (auto shift = shifts.rbegin(); shift != shifts.rend(); ++shift) {
+        if (goneWith != 0) {
+            if (shift->kind == EntryKind::Insert && shift->change == goneWith) {
+                page = shift->page;
+                goneWith = 0;
+            }
+            continue;
+        }
         if (shift->kind == EntryKind::Insert) {
             if (page > shift->page || (page == shift->page && !insertionPoint)) ++page;
         } else if (page > shift->page) {
             --page;
         } else if (page == shift->page && !insertionPoint) {
-            return 0;
+            goneWith = shift->change;
         }
     }
-    return page;
+    return goneWith != 0 ? 0 : page;
 }
 
 bool Shifts(const JournalEntry& entry) { return entry.kind == EntryKind::Insert || entry.kind == EntryKind::Delete; }
@@ -53,13 +65,14 @@ UndoStep Invert(PageFile& file, const JournalEntry& entry, const std::vector<Pag
     const long long count = PageCount(file);
     if (entry.kind == EntryKind::Delete) {
         const long long page = PageNow(entry.page, shifts, true);
-        if (page < 1 || page > count + 1 || static_cast<long long>(entry.before.size()) != file.recordLength) {
+        if (page < 1 || (page - 1) * file.recordLength > FileLength(file) ||
+            static_cast<long long>(entry.before.size()) != file.recordLength) {
             step.refusal = "the pages have changed since";
             return step;
         }
         PageRecord record = ZeroPage(file.rowCount, file.columnCount);
         DecodeRecord(entry.before, record);
-        step.result = InsertRecord(file, page, record, tag, &step.entry);
+        step.result = RestoreRecord(file, page, record, tag, &step.entry);
         return step;
     }
     const long long page = PageNow(entry.page, shifts, false);
@@ -125,7 +138,9 @@ UndoStep Step(PageFile& file, unsigned uid, Direction direction) {
                 }
             }
         }
-        if (Shifts(entry)) shifts.push_back({entry.kind, entry.page});
+        if (Shifts(entry)) {
+            shifts.push_back({entry.kind, entry.page, entry.role == EntryRole::Change ? entry.seq : entry.target});
+        }
     }
     return {};
 }
