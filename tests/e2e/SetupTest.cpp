@@ -55,7 +55,8 @@ TEST(Setup, FirstStartCreatesADatabaseFromTypedAnswers) {
     EXPECT_EQ(ReadFile(tmux.File("NAME.VRT")), WorkedExample);
     EXPECT_EQ(ReadFile(tmux.File("vRT.dbs")), "NAME.VRT\r\n");
     EXPECT_EQ(ReadFile(tmux.File("NAME.@#@")), "") << "the new database starts without pages";
-    EXPECT_EQ(ListDirectory(tmux.dir()), (std::vector<std::string>{"NAME.@#@", "NAME.VRT", "vRT.dbs"}));
+    // The journal holds the creation, so that one cut off is put right.
+    EXPECT_EQ(ListDirectory(tmux.dir()), (std::vector<std::string>{"NAME.@#@", "NAME.JNL", "NAME.VRT", "vRT.dbs"}));
     tmux.SendKey("4");
     EXPECT_TRUE(tmux.WaitForExit()) << tmux.Screen();
 }

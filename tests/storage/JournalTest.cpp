@@ -106,6 +106,7 @@ protected:
 TEST_F(JournalTest, EntriesAreNumberedAndReadBothWaysAcrossReopening) {
     ASSERT_TRUE(OpenJournal(journal, "T.VRT", true));
     EXPECT_EQ(journal.fileName, "T.JNL");
+    EXPECT_FALSE(std::filesystem::exists("T.JNL")) << "made by the first entry, not by opening";
     // Enough entries to take several blocks from the end.
     for (int i = 0; i < 3000; ++i) {
         JournalEntry entry = Mark(i + 1, 1, 1, 32, 2);

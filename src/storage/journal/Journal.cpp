@@ -56,12 +56,13 @@ FileResult OpenJournal(Journal& journal, const std::string& parameterFileName, b
     const std::string name = JournalFileName(parameterFileName);
     if (!IsPlainFileName(name)) return {EINVAL};
     journal.fileName = ResolveFileName(name);
-    const bool existed = NotRegularReason(journal.fileName) == 0 && FindFileIgnoringCase(journal.fileName).has_value();
     int error = 0;
-    journal.fd = OpenRegularFile(journal.fileName, forWriting ? O_RDWR | O_CREAT : O_RDONLY, error);
+    journal.fd = OpenRegularFile(journal.fileName, forWriting ? O_RDWR : O_RDONLY, error);
     if (journal.fd < 0) {
-        if (!forWriting && error == ENOENT) return {};
-        return {error};
+        if (error != ENOENT) return {error};
+        journal.deferred = forWriting;
+        journal.writable = forWriting;
+        return {};
     }
     journal.writable = forWriting;
     struct stat status {};
@@ -72,9 +73,7 @@ FileResult OpenJournal(Journal& journal, const std::string& parameterFileName, b
     }
     FileResult result;
     if (forWriting) {
-        // A journal made new must keep its name through a power cut.
-        if (!existed) result = SyncFolder();
-        if (result) result = CutTornTail(journal, static_cast<long long>(status.st_size));
+        result = CutTornTail(journal, static_cast<long long>(status.st_size));
     } else {
         journal.length = static_cast<long long>(status.st_size);
         JournalEntry last;
@@ -89,9 +88,30 @@ void CloseJournal(Journal& journal) {
     journal = Journal{};
 }
 
-bool IsOpen(const Journal& journal) { return journal.fd >= 0; }
+bool IsOpen(const Journal& journal) { return journal.fd >= 0 || journal.deferred; }
+
+namespace {
+
+// The journal made as a new regular file at its first entry, its name on
+// disk before the entry is.
+FileResult MakeDeferred(Journal& journal) {
+    int error = 0;
+    journal.fd = OpenRegularFile(journal.fileName, O_RDWR | O_CREAT, error);
+    if (journal.fd < 0) return {error};
+    journal.deferred = false;
+    if (FileResult synced = SyncFolder(); !synced) return synced;
+    struct stat status {};
+    if (fstat(journal.fd, &status) != 0) return {errno};
+    // Made by another program meanwhile: its entries are read as at opening.
+    return CutTornTail(journal, static_cast<long long>(status.st_size));
+}
+
+}  // namespace
 
 FileResult AppendEntry(Journal& journal, JournalEntry& entry) {
+    if (journal.deferred) {
+        if (FileResult made = MakeDeferred(journal); !made) return made;
+    }
     if (journal.fd < 0 || !journal.writable) return {EBADF};
     entry.seq = journal.lastSeq + 1;
     entry.time = Source().now();

@@ -20,6 +20,7 @@ struct Journal {
     long long lastSeq = 0;
     long long length = 0;  // up to the end of the last whole entry
     bool writable = false;
+    bool deferred = false;  // opened for writing, to be made at its first entry
 };
 
 // Who and when, for every entry this program appends; tests set the clock.
@@ -38,10 +39,13 @@ std::string JournalFileName(const std::string& parameterFileName);
 // without regard to letter case, only as a regular file (ELOOP for a link,
 // NotRegularFile for a pipe or a device, as the other files). For writing it
 // is made as a new file when missing, and what a crash left of an entry
-// being appended is cut off its end. For reading, a missing journal is one
-// with no entries: the result is success and the descriptor -1.
+// being appended is cut off its end; one that is missing is made by the
+// first entry, so that a database only looked at gets none. For reading, a
+// missing journal is one with no entries: the result is success and the
+// descriptor -1.
 FileResult OpenJournal(Journal& journal, const std::string& parameterFileName, bool forWriting);
 void CloseJournal(Journal& journal);
+// Whether changes are entered: the journal is open, or is to be made.
 bool IsOpen(const Journal& journal);
 
 // Appends the entry, its seq, time, user and program filled in, and brings
