@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -201,10 +200,12 @@ TEST(PageInsertDelete, AFailedF2ChangesNothingAndSaysSo) {
         EXPECT_EQ(Indicator(run), "Record 2 of 2   page 1  ") << "no page was added";
         EXPECT_EQ(run.Row(3).substr(0, 5), "BBBBB");
         EXPECT_EQ(ReadFile("T.@#@"), Page('A') + Page('B'));
+        // The journal may have been made, by the entry before the rename.
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"T.@#@", "T.JNL"})) << "no temporary file is left";
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            if (entry.path().filename() != "T.JNL") names.push_back(entry.path().filename());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"T.@#@"}) << "no temporary file is left";
     }
 }
 
