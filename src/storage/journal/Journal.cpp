@@ -76,8 +76,6 @@ FileResult OpenJournal(Journal& journal, const std::string& parameterFileName, b
         result = CutTornTail(journal, static_cast<long long>(status.st_size));
     } else {
         journal.length = static_cast<long long>(status.st_size);
-        JournalEntry last;
-        if (LastEntry(journal, last)) journal.lastSeq = last.seq;
     }
     if (!result) CloseJournal(journal);
     return result;

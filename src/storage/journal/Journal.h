@@ -17,7 +17,7 @@ namespace vrt {
 struct Journal {
     int fd = -1;
     std::string fileName;  // the spelling on disk, or the name it was made under
-    long long lastSeq = 0;
+    long long lastSeq = 0;  // opened for writing: the seq of the last entry
     long long length = 0;  // up to the end of the last whole entry
     bool writable = false;
     bool deferred = false;  // opened for writing, to be made at its first entry
