@@ -1,14 +1,13 @@
 #include "data/CheckCommand.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <optional>
 #include <ostream>
@@ -17,6 +16,8 @@
 #include <vector>
 
 #include "common/FileErrors.h"
+#include "data/CheckLeftovers.h"
+#include "data/DataJournal.h"
 #include "data/DataSource.h"
 #include "data/DataText.h"
 #include "data/LockRefusal.h"
@@ -131,8 +132,7 @@ void CheckPointerFile(const std::string& pointerFile, std::string& named, int& p
 
 // Reports a layout that vrt refuses, and control bytes in the titles. False
 // when the layout cannot be used, so that the page file cannot be read.
-bool CheckParameterFile(const std::string& parameterFile, int& problems, std::ostream& out) {
-    DatabaseLayout layout;
+bool CheckParameterFile(const std::string& parameterFile, DatabaseLayout& layout, int& problems, std::ostream& out) {
     layout.parameterFileName = parameterFile;
     const std::string refusal = LoadParameterFile(layout);
     if (!refusal.empty()) {
@@ -304,7 +304,7 @@ bool CheckPages(const Database& database, PageFindings& found, ReplacementFile* 
 }
 
 
-std::string RepairDone(const PageFindings& found, const Database& database, PartialRecord partial) {
+std::string RepairWords(const PageFindings& found, const Database& database, PartialRecord partial) {
     std::string done;
     const auto add = [&done](const std::string& what) { done += (done.empty() ? "" : ", ") + what; };
     if (found.strayCells > 0) add(Counted(found.strayCells, "cell") + " blanked");
@@ -321,7 +321,7 @@ std::string RepairDone(const PageFindings& found, const Database& database, Part
 // Checks the page file and, with repair, puts a repaired one in its place.
 // problems counts those found before, in the pointer and parameter files.
 int CheckAndRepair(const CheckOptions& options, Database& database, int problems, ReplacementFile& replacement,
-                   std::ostream& out, std::ostream& err) {
+                   Journal& journal, std::ostream& out, std::ostream& err) {
     const std::string pageFile = Printable(database.pageFileName);
     const bool repair = options.repair && database.fd >= 0;
     // The lock taken here keeps the editor away until the repair is done.
@@ -367,14 +367,31 @@ int CheckAndRepair(const CheckOptions& options, Database& database, int problems
         AppendToReplacement(replacement,
                             std::string(static_cast<std::size_t>(database.recordLength - found.partialBytes), '\0'));
     }
-    std::string backup;
-    if (const FileResult installed = InstallRepair(replacement, database.fd, backup); !installed) {
-        err << "vrt-data: " << pageFile << ": the repaired file could not take its place: "
-            << std::strerror(installed.error) << "; the old file is as it was\n";
+    if (!OpenJournalForChange(journal, database.layout.parameterFileName, "nothing is repaired", err)) {
+        AbandonReplacement(replacement);
         return ExitRefused;
     }
-    out << pageFile << ": repaired: " << RepairDone(found, database, options.partial) << "; the old file is kept as "
+    const long long oldPages = PagesHeld(database.fileLength, database.recordLength);
+    FileResult entered;
+    std::string backup;
+    const FileResult installed = InstallRepair(replacement, database.fd, backup, [&] {
+        entered = EnterNewPageFile(journal, replacement, RepairDone, oldPages,
+                                   PagesHeld(replacement.length, database.recordLength));
+        return entered;
+    });
+    if (!installed && !replacement.renamed) {
+        const std::string failed = entered ? pageFile + ": the repaired file could not take its place: "
+                                           : Printable(journal.fileName) + ": the repair cannot be entered: ";
+        err << "vrt-data: " << failed << std::strerror(installed.error) << "; the old file is as it was\n";
+        return ExitRefused;
+    }
+    out << pageFile << ": repaired: " << RepairWords(found, database, options.partial) << "; the old file is kept as "
         << Printable(backup) << "\n";
+    if (!installed) {
+        err << "vrt-data: " << pageFile << ": the repaired file is in place, but the folder could not be brought to "
+            << "disk: " << std::strerror(installed.error) << "; a power cut may yet take it back\n";
+        return ExitRefused;
+    }
     return problems > 0 ? ExitProblemsFound : ExitSuccess;
 }
 
@@ -383,33 +400,48 @@ int CheckPageFile(const CheckOptions& options, Database& database, int problems,
     // Made now: when memory has run out, there may be none for it.
     const std::string outOfMemory = "vrt-data: out of memory while checking " + Printable(database.pageFileName) + "\n";
     ReplacementFile replacement;
+    Journal journal;
+    int status = ExitRefused;
     try {
-        return CheckAndRepair(options, database, problems, replacement, out, err);
+        status = CheckAndRepair(options, database, problems, replacement, journal, out, err);
     } catch (const std::bad_alloc&) {
         AbandonReplacement(replacement);
         err << outOfMemory;
-        return ExitRefused;
     }
+    CloseJournal(journal);
+    return status;
+}
+
+// Reports a journal that vrt-data cannot use, and a change in it that was
+// cut off, which a repair finishes or undoes here. context learns that change,
+// for the temporary files.
+void CheckJournal(const CheckOptions& options, LeftoverContext& context, int& problems, std::ostream& out) {
+    const std::string journalFile = JournalFile(context.parameterFile);
+    if (const int reason = NotRegularReason(journalFile); reason != 0) {
+        Problem(out, journalFile, "is " + FileErrorText(reason) + " (vrt-data does not use it, and changes nothing of "
+                                      "the database while it is)");
+        ++problems;
+        return;
+    }
+    const Recovery recovery = RecoverAsData(context.parameterFile, options.repair ? RecoveryMode::Act : RecoveryMode::Report);
+    if (!recovery.needed) return;
+    // "A change cut off ..." as a line of check's, after the file's name.
+    std::string said = recovery.message;
+    said[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(said[0])));
+    if (recovery.done) {
+        Problem(out, journalFile, said);
+        return;
+    }
+    ++problems;
+    Problem(out, journalFile,
+            said + (options.repair ? " (" + Printable(recovery.fileName) + ": " + FileErrorText(recovery.error) + ")"
+                                   : " (check --repair puts it right)"));
+    Journal journal;
+    context.cutOff = OpenJournal(journal, context.parameterFile, false) && LastEntry(journal, context.last);
+    CloseJournal(journal);
 }
 
 }  // namespace
-
-// Temporary files that vrt or vrt-data left when they ended while writing
-// (killed, or the machine stopped): the file they were to replace is whole,
-// and these only take room.
-void CheckLeftovers(int& problems, std::ostream& out) {
-    std::error_code error;
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(".", error)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        const long writer = ReplacementWriter(name);
-        if (writer <= 0 || kill(static_cast<pid_t>(writer), 0) == 0 || errno != ESRCH) continue;
-        Problem(out, name, "left by a write that was cut off (process " + std::to_string(writer) +
-                               " has ended); the file it was to replace is whole, and this one can be deleted");
-        ++problems;
-    }
-}
 
 int CheckDatabase(const CheckOptions& options, std::ostream& out, std::ostream& err) {
     if (options.partial != PartialRecord::Unset && !options.repair) {
@@ -425,27 +457,37 @@ int CheckDatabase(const CheckOptions& options, std::ostream& out, std::ostream& 
         Problem(out, exportFile, "is " + FileErrorText(NotRegularReason(exportFile)) + " (vrt does not write it)");
         ++problems;
     }
-    CheckLeftovers(problems, out);
     if (!options.database.empty()) {
         std::string error;
         if (!FindParameterFile(options.database, parameterFile, error)) {
+            problems += CheckLeftovers({}, out);
             err << "vrt-data: " << error << "\n";
             return ExitRefused;
         }
     } else if (parameterFile.empty()) {
+        problems += CheckLeftovers({}, out);
         if (problems > 0) return ExitProblemsFound;
         err << "vrt-data: " << (pointerFile ? Printable(*pointerFile) + ": names no current database"
                                             : std::string("no ") + PointerFileName + " here names a current database")
             << "; give a parameter file name\n";
         return ExitRefused;
     }
-    if (!CheckParameterFile(parameterFile, problems, out)) {
+    DatabaseLayout layout;
+    if (!CheckParameterFile(parameterFile, layout, problems, out)) {
+        problems += CheckLeftovers({}, out);
         if (options.repair) err << "vrt-data: " << Printable(parameterFile) << ": nothing is repaired without a layout\n";
         return ExitProblemsFound;
     }
+    // The change cut off is put right first, so that the temporary files and
+    // the pages are looked at as it leaves them.
+    LeftoverContext context;
+    context.parameterFile = parameterFile;
+    context.pageFile = layout.pageFileName;
+    CheckJournal(options, context, problems, out);
+    problems += CheckLeftovers(context, out);
     Database database;
     std::string error;
-    if (!OpenDatabase(parameterFile, database, error)) {
+    if (!OpenDatabaseAsItIs(parameterFile, database, error)) {
         err << "vrt-data: " << error << "\n";
         return ExitRefused;
     }

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,20 +21,48 @@
 #include "data/ImportCommand.h"
 #include "data/ReportCommand.h"
 #include "data/WhoCommand.h"
+#include "data/history/ForgetBefore.h"
+#include "data/history/HistoryCommand.h"
+#include "data/history/LocalTime.h"
+#include "data/history/TurnBack.h"
+#include "data/history/UserNames.h"
 
 namespace {
 
 using namespace vrt;
 
+// A command's --as-of: the time given, and as read.
+struct AsOf {
+    const char* command;
+    std::string given{};
+    bool set = false;
+    long long time = 0;
+};
+
+// A TIME option's value; false, with the reason on standard error, when it
+// is not one of the forms taken.
+bool ReadTime(const std::string& command, const char* option, const std::string& given, long long& time) {
+    if (ParseLocalTime(given, time)) return true;
+    std::cerr << "vrt-data: " << command << ": " << option << " must be " << LocalTimeForms << ", not " << given
+              << "\n";
+    return false;
+}
+
 // Opens the database named (or the pointer file's) for a command that reads
-// it, runs the command on it and gives its exit status.
+// it, turned back to the time of asOf when given, runs the command on it
+// and gives its exit status.
 template <typename Command>
-int WithDatabase(const std::string& given, Command command) {
+int WithDatabase(const std::string& given, Command command, const AsOf* asOf = nullptr) {
     std::string parameterFile;
     std::string error;
     Database database;
     if (!FindParameterFile(given, parameterFile, error) || !OpenDatabase(parameterFile, database, error)) {
         std::cerr << "vrt-data: " << error << "\n";
+        return ExitRefused;
+    }
+    if (asOf != nullptr && asOf->set && !TurnBack(database, asOf->time, error)) {
+        std::cerr << "vrt-data: " << asOf->command << ": --as-of " << asOf->given << ": " << error << "\n";
+        CloseDatabase(database);
         return ExitRefused;
     }
     const int status = command(database);
@@ -77,15 +106,28 @@ const Choices<ExportFormat> Formats{
 const Choices<char> Separators{"--separator", "\",\", \";\" or tab", {{",", ','}, {";", ';'}, {"tab", '\t'}}};
 const Choices<PartialRecord> Partials{"--partial", "pad or cut", {{"pad", PartialRecord::Pad}, {"cut", PartialRecord::Cut}}};
 
-// --min's value: a whole number of at least 1.
-bool ReadMin(const std::string& command, const std::string& given, long long& min) {
+// --min's and --page's value: a whole number of at least 1.
+bool ReadCount(const std::string& command, const char* option, const std::string& given, long long& count) {
     if (!given.empty() && given.size() <= 18 && given.find_first_not_of("0123456789") == std::string::npos &&
         std::stoll(given) >= 1) {
-        min = std::stoll(given);
+        count = std::stoll(given);
         return true;
     }
-    std::cerr << "vrt-data: " << command << ": --min must be a whole number of at least 1, not " << given << "\n";
+    std::cerr << "vrt-data: " << command << ": " << option << " must be a whole number of at least 1, not " << given
+              << "\n";
     return false;
+}
+
+// The --as-of option of a command that reads the pages.
+void AddAsOf(CLI::App* command, AsOf& asOf) {
+    command->add_option("--as-of", asOf.given, "the database as it was at TIME, from its journal")->type_name("TIME");
+}
+
+// Reads --as-of when it was given; false, with the reason said, when it is
+// not a time.
+bool ReadAsOf(const CLI::App* command, AsOf& asOf) {
+    asOf.set = command->count("--as-of") > 0;
+    return !asOf.set || ReadTime(asOf.command, "--as-of", asOf.given, asOf.time);
 }
 
 ListFormat Format(bool csv, bool json) { return csv ? ListFormat::Csv : json ? ListFormat::Json : ListFormat::Text; }
@@ -99,7 +141,8 @@ int main(int argc, char** argv) try {
     CLI::App app{"The data of vrt's databases out to spreadsheets and scripts, and back in.\n"
                  "DATABASE is a parameter file in the current folder (in any letter case,\n"
                  "with or without its .VRT); without it, the current database that vRT.dbs\n"
-                 "names. See vrt-data(1).",
+                 "names. TIME is YYYY-MM-DD, YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS,\n"
+                 "in local time. See vrt-data(1).",
                  "vrt-data"};
     app.set_version_flag("--version", std::string("vrt-data ") + VRT_VERSION);
     app.require_subcommand(1);
@@ -122,11 +165,15 @@ int main(int argc, char** argv) try {
             ->add_option("--separator", separatorName,
                          "between the fields of the csv and long forms:\n, (default), ; or tab")
             ->type_name("SEP");
+    AsOf exportAsOf{"export"};
+    AddAsOf(exportCommand, exportAsOf);
     exportCommand->add_option("DATABASE", database, databaseHelp);
 
     CLI::App* totalsCommand = app.add_subcommand("totals", "how many pages mark each cell, with row and column sums");
     bool totalsCsv = false;
     totalsCommand->add_flag("--csv", totalsCsv, "CSV instead of an aligned table");
+    AsOf totalsAsOf{"totals"};
+    AddAsOf(totalsCommand, totalsAsOf);
     totalsCommand->add_option("DATABASE", database, databaseHelp);
 
     const char* departmentHelp = "only the pages of this department (in any\nletter case, blanks around it left out)";
@@ -150,6 +197,8 @@ int main(int argc, char** argv) try {
     bool whoCsv = false, whoJson = false;
     CLI::Option* whoCsvFlag = whoCommand->add_flag("--csv", whoCsv, "CSV instead of aligned lines");
     whoCommand->add_flag("--json", whoJson, "JSON instead of aligned lines")->excludes(whoCsvFlag);
+    AsOf whoAsOf{"who"};
+    AddAsOf(whoCommand, whoAsOf);
 
     CLI::App* gapsCommand = app.add_subcommand("gaps", "every cell that fewer than K pages mark, with its count");
     std::string gapsMin;
@@ -162,6 +211,8 @@ int main(int argc, char** argv) try {
     bool gapsCsv = false, gapsJson = false;
     CLI::Option* gapsCsvFlag = gapsCommand->add_flag("--csv", gapsCsv, "CSV instead of aligned lines");
     gapsCommand->add_flag("--json", gapsJson, "JSON instead of aligned lines")->excludes(gapsCsvFlag);
+    AsOf gapsAsOf{"gaps"};
+    AddAsOf(gapsCommand, gapsAsOf);
     gapsCommand->add_option("DATABASE", database, databaseHelp);
 
     CLI::App* reportCommand =
@@ -176,6 +227,8 @@ int main(int argc, char** argv) try {
     std::string reportMin = "1";
     reportCommand->add_option("--min", reportMin, "outline and list the cells that fewer pages than\nthis mark (default 1)")
         ->type_name("K");
+    AsOf reportAsOf{"report"};
+    AddAsOf(reportCommand, reportAsOf);
     reportCommand->add_option("DATABASE", database, databaseHelp);
 
     CLI::App* importCommand = app.add_subcommand("import", "add the pages of a CSV file (csv or long form) to the database");
@@ -196,13 +249,42 @@ int main(int argc, char** argv) try {
             ->type_name("HOW");
     checkCommand->add_option("DATABASE", database, databaseHelp);
 
+    CLI::App* historyCommand =
+        app.add_subcommand("history", "who changed what and when, a line per change, from the database's journal");
+    std::string historyPage, historySince, historyUser, forgetBefore;
+    CLI::Option* historyPageOption =
+        historyCommand
+            ->add_option("--page", historyPage,
+                         "only the changes of page N, as the page was numbered\nwhen each was made")
+            ->type_name("N");
+    CLI::Option* historySinceOption =
+        historyCommand->add_option("--since", historySince, "only the changes made at TIME or later")->type_name("TIME");
+    CLI::Option* historyUserOption =
+        historyCommand->add_option("--user", historyUser, "only the changes of this user (login name or number)")
+            ->type_name("NAME");
+    bool historyCsv = false, historyJson = false;
+    CLI::Option* historyCsvFlag = historyCommand->add_flag("--csv", historyCsv, "CSV instead of aligned lines");
+    CLI::Option* historyJsonFlag =
+        historyCommand->add_flag("--json", historyJson, "JSON instead of aligned lines")->excludes(historyCsvFlag);
+    CLI::Option* forgetOption =
+        historyCommand
+            ->add_option("--forget-before", forgetBefore,
+                         "drop the journal's entries made before TIME; undo\nand --as-of then reach back to TIME only")
+            ->type_name("TIME")
+            ->excludes(historyPageOption)
+            ->excludes(historySinceOption)
+            ->excludes(historyUserOption)
+            ->excludes(historyCsvFlag)
+            ->excludes(historyJsonFlag);
+    historyCommand->add_option("DATABASE", database, databaseHelp);
+
     // CLI11 would take an unknown command for a stray argument.
     const std::string first = argc > 1 ? argv[1] : "-";
     const std::vector<CLI::App*> commands = app.get_subcommands({});
     const auto named = [&](const CLI::App* command) { return command->get_name() == first; };
     if (first[0] != '-' && std::none_of(commands.begin(), commands.end(), named)) {
         std::cerr << "vrt-data: no command " << first
-                  << "; the commands are export, totals, who, gaps, report, import and check\n"
+                  << "; the commands are export, totals, who, gaps, report, import, check and history\n"
                   << "Run with --help for more information.\n";
         return ExitRefused;
     }
@@ -224,11 +306,15 @@ int main(int argc, char** argv) try {
             std::cerr << "vrt-data: export: --separator goes with --format csv or long\n";
             return ExitRefused;
         }
-        return WithDatabase(database,
-                            [&](const Database& db) { return ExportPages(db, format, std::cout, std::cerr, separator); });
+        if (!ReadAsOf(exportCommand, exportAsOf)) return ExitRefused;
+        return WithDatabase(
+            database, [&](const Database& db) { return ExportPages(db, format, std::cout, std::cerr, separator); },
+            &exportAsOf);
     }
     if (*totalsCommand) {
-        return WithDatabase(database, [&](const Database& db) { return ShowTotals(db, totalsCsv, std::cout, std::cerr); });
+        if (!ReadAsOf(totalsCommand, totalsAsOf)) return ExitRefused;
+        return WithDatabase(
+            database, [&](const Database& db) { return ShowTotals(db, totalsCsv, std::cout, std::cerr); }, &totalsAsOf);
     }
     if (*whoCommand) {
         // An odd count of arguments begins with the database.
@@ -245,19 +331,25 @@ int main(int argc, char** argv) try {
         who.any = whoAny;
         if (*whoDepartmentOption) who.department = whoDepartment;
         who.format = Format(whoCsv, whoJson);
-        return WithDatabase(database, [&](const Database& db) { return ShowWho(db, who, std::cout, std::cerr); });
+        if (!ReadAsOf(whoCommand, whoAsOf)) return ExitRefused;
+        return WithDatabase(
+            database, [&](const Database& db) { return ShowWho(db, who, std::cout, std::cerr); }, &whoAsOf);
     }
     if (*gapsCommand) {
         GapsOptions gaps;
-        if (!ReadMin("gaps", gapsMin, gaps.min)) return ExitRefused;
+        if (!ReadCount("gaps", "--min", gapsMin, gaps.min)) return ExitRefused;
         if (*gapsDepartmentOption) gaps.department = gapsDepartment;
         gaps.format = Format(gapsCsv, gapsJson);
-        return WithDatabase(database, [&](const Database& db) { return ShowGaps(db, gaps, std::cout, std::cerr); });
+        if (!ReadAsOf(gapsCommand, gapsAsOf)) return ExitRefused;
+        return WithDatabase(
+            database, [&](const Database& db) { return ShowGaps(db, gaps, std::cout, std::cerr); }, &gapsAsOf);
     }
     if (*reportCommand) {
-        if (!ReadMin("report", reportMin, report.min)) return ExitRefused;
+        if (!ReadCount("report", "--min", reportMin, report.min)) return ExitRefused;
         if (*reportDepartmentOption) report.department = reportDepartment;
-        return WithDatabase(database, [&](const Database& db) { return WriteReport(db, report, std::cout, std::cerr); });
+        if (!ReadAsOf(reportCommand, reportAsOf)) return ExitRefused;
+        return WithDatabase(
+            database, [&](const Database& db) { return WriteReport(db, report, std::cout, std::cerr); }, &reportAsOf);
     }
     if (*importCommand) {
         std::string parameterFile;
@@ -267,6 +359,34 @@ int main(int argc, char** argv) try {
             return ExitRefused;
         }
         return ImportPages(parameterFile, import, std::cerr);
+    }
+    if (*historyCommand) {
+        if (*forgetOption) {
+            long long time = 0;
+            if (!ReadTime("history", "--forget-before", forgetBefore, time)) return ExitRefused;
+            return WithDatabase(database, [&](const Database& db) { return ForgetBefore(db, time, std::cerr); });
+        }
+        HistoryOptions history;
+        long long number = 0;
+        if (*historyPageOption) {
+            if (!ReadCount("history", "--page", historyPage, number)) return ExitRefused;
+            history.page = number;
+        }
+        if (*historySinceOption) {
+            if (!ReadTime("history", "--since", historySince, number)) return ExitRefused;
+            history.since = number;
+        }
+        if (*historyUserOption) {
+            unsigned uid = 0;
+            if (!FindUser(historyUser, uid)) {
+                std::cerr << "vrt-data: history: --user: no user " << historyUser << " on this system\n";
+                return ExitRefused;
+            }
+            history.user = uid;
+        }
+        history.format = Format(historyCsv, historyJson);
+        return WithDatabase(database,
+                            [&](const Database& db) { return ShowHistory(db, history, std::cout, std::cerr); });
     }
     check.database = database;
     if (*partialOption && !Choose(Partials, "check", partialName, check.partial)) return ExitRefused;

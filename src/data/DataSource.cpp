@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 
 #include "common/FileErrors.h"
+#include "data/DataJournal.h"
 #include "data/DataText.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
@@ -47,6 +49,11 @@ bool FindParameterFile(const std::string& given, std::string& parameterFile, std
 }
 
 bool OpenDatabase(const std::string& parameterFile, Database& database, std::string& error) {
+    RecoverCutOffChange(parameterFile, std::cerr);
+    return OpenDatabaseAsItIs(parameterFile, database, error);
+}
+
+bool OpenDatabaseAsItIs(const std::string& parameterFile, Database& database, std::string& error) {
     database = Database{};
     database.layout.parameterFileName = parameterFile;
     const std::string problem = LoadParameterFile(database.layout);
@@ -86,7 +93,9 @@ void CloseDatabase(Database& database) {
     database.fd = -1;
 }
 
-std::string_view ReadPageRecord(const Database& database, PageReader& reader, long long n) {
+namespace {
+
+std::string_view ReadTodaysRecord(const Database& database, PageReader& reader, long long n) {
     const auto length = static_cast<std::size_t>(database.recordLength);
     if (n < reader.firstPage || n >= reader.firstPage + reader.pages) {
         // About a megabyte at a time, from page n on.
@@ -97,6 +106,27 @@ std::string_view ReadPageRecord(const Database& database, PageReader& reader, lo
         if (database.fd >= 0) ReadAllAt(database.fd, reader.block, (n - 1) * database.recordLength, got);
     }
     return std::string_view(reader.block).substr(static_cast<std::size_t>(n - reader.firstPage) * length, length);
+}
+
+}  // namespace
+
+std::string_view ReadPageRecord(const Database& database, PageReader& reader, long long n) {
+    const PastPages& past = database.past;
+    if (!past.shown) return ReadTodaysRecord(database, reader, n);
+    const long long was = past.pages[static_cast<std::size_t>(n - 1)];
+    if (was < 0) return past.records[static_cast<std::size_t>(-was - 1)];
+    const std::string_view today = ReadTodaysRecord(database, reader, was);
+    if (past.firstChange.empty()) return today;
+    const std::size_t first = past.firstChange[static_cast<std::size_t>(was - 1)];
+    const std::size_t end = past.firstChange[static_cast<std::size_t>(was)];
+    if (first == end) return today;
+    reader.page.assign(today);
+    for (std::size_t i = first, at = past.firstByte[static_cast<std::size_t>(was - 1)]; i < end; ++i) {
+        const PastBytes& change = past.changes[i];
+        reader.page.replace(change.offset, change.length, past.bytes, at, change.length);
+        at += change.length;
+    }
+    return reader.page;
 }
 
 std::string_view RowCells(const DatabaseLayout& layout, std::string_view record, int row) {

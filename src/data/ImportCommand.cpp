@@ -14,6 +14,7 @@
 
 #include "data/CsvForm.h"
 #include "data/CsvReader.h"
+#include "data/DataJournal.h"
 #include "data/DataSource.h"
 #include "data/DataText.h"
 #include "data/ImportChecks.h"
@@ -165,9 +166,10 @@ bool ReadPages(Import& import, int input, CsvParsing parsing) {
 
 int ImportInto(const std::string& parameterFile, const ImportOptions& options, Refusals& refusals, ImportFiles& files) {
     std::ostream& err = refusals.err;
+    RecoverCutOffChange(parameterFile, err);
     Database database;
     std::string error;
-    if (!OpenDatabase(parameterFile, database, error)) {
+    if (!OpenDatabaseAsItIs(parameterFile, database, error)) {
         err << "vrt-data: " << error << "\n";
         return ExitRefused;
     }
@@ -187,17 +189,41 @@ int ImportInto(const std::string& parameterFile, const ImportOptions& options, R
         return ExitRefused;
     }
     AppendToReplacement(writer.file, writer.part);
+    Journal& journal = files.pageFile.journal;
+    // A file that already failed is not entered: FinishReplacement reports it.
+    if (Writing(writer) && !OpenJournalForChange(journal, parameterFile, "nothing is imported", err)) {
+        AbandonReplacement(writer.file);
+        return ExitRefused;
+    }
     const std::string shown = Printable(writer.file.fileName);
     // Made before the new file takes the old one's place, so that nothing is
     // left to fail once it has.
-    const std::string done = "vrt-data: " + refusals.source + ": " + Counted(writer.pages, "page") +
-                             (options.replace ? " put in place of the pages of " : " added to ") + shown + "\n";
-    if (const FileResult finished = FinishReplacement(writer.file); !finished) {
+    const std::string imported = "vrt-data: " + refusals.source + ": " + Counted(writer.pages, "page") +
+                                 (options.replace ? " put in place of the pages of " : " added to ") + shown;
+    const std::string unsynced = imported + ", but the folder could not be brought to disk: ";
+    const long long recordLength = files.pageFile.recordLength;
+    const long long oldPages = PagesHeld(FileLength(files.pageFile), recordLength);
+    FileResult entered;
+    const FileResult finished = FinishReplacement(writer.file, [&] {
+        entered = EnterNewPageFile(journal, writer.file, options.replace ? ImportReplaced : ImportAdded, oldPages,
+                                   PagesHeld(writer.file.length, recordLength));
+        return entered;
+    });
+    if (!finished && writer.file.renamed) {
+        err << unsynced << std::strerror(finished.error) << "; a power cut may yet take it back\n";
+        return ExitRefused;
+    }
+    if (!entered) {
+        err << "vrt-data: " << Printable(journal.fileName) << ": the import cannot be entered: "
+            << std::strerror(entered.error) << "; nothing is imported\n";
+        return ExitRefused;
+    }
+    if (!finished) {
         err << "vrt-data: " << shown << ": the new page file cannot be written: " << std::strerror(finished.error)
             << "; the old one is left as it was\n";
         return ExitRefused;
     }
-    err << done;
+    err << imported << "\n";
     return ExitSuccess;
 }
 

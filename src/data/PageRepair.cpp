@@ -56,14 +56,16 @@ FileResult KeepBackup(const std::string& fileName, int fd, std::string& backupNa
     }
 }
 
-FileResult InstallRepair(ReplacementFile& file, int oldFd, std::string& backupName) {
+FileResult InstallRepair(ReplacementFile& file, int oldFd, std::string& backupName,
+                         const std::function<FileResult()>& beforeRename) {
     struct stat status {};
     if (file.result && fstat(oldFd, &status) != 0) file.result = {errno};
     if (file.result && fchmod(file.fd, status.st_mode & 07777) != 0) file.result = {errno};
     if (file.result) file.result = KeepBackup(file.fileName, oldFd, backupName);
     const bool backedUp = static_cast<bool>(file.result);
-    const FileResult installed = FinishReplacement(file);
-    if (!installed && backedUp) Calls().unlink(backupName.c_str());
+    const FileResult installed = FinishReplacement(file, beforeRename);
+    // Once renamed, the backup holds the only copy of the old pages.
+    if (!installed && backedUp && !file.renamed) Calls().unlink(backupName.c_str());
     return installed;
 }
 

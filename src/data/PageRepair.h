@@ -2,6 +2,7 @@
 // A repaired page file taking the place of the old one, whose bytes are kept
 // beside it as a backup.
 
+#include <functional>
 #include <string>
 
 #include "storage/FileResult.h"
@@ -15,7 +16,11 @@ namespace vrt {
 FileResult KeepBackup(const std::string& fileName, int fd, std::string& backupName);
 // Gives the complete replacement the permission bits of the old file (open
 // as oldFd), keeps the old file as a backup and renames the replacement over
-// it. On failure the old file is left as it was, with no backup beside it.
-FileResult InstallRepair(ReplacementFile& file, int oldFd, std::string& backupName);
+// it, beforeRename (the journal's entry) run once it is on disk. On a failure
+// before the rename the old file is left as it was, with no backup beside it;
+// when only the folder's sync failed after it, the repaired file and the
+// backup stay.
+FileResult InstallRepair(ReplacementFile& file, int oldFd, std::string& backupName,
+                         const std::function<FileResult()>& beforeRename);
 
 }  // namespace vrt

@@ -25,15 +25,23 @@ namespace vrt {
 
 namespace {
 
-// When the page file last changed, in local time; "" when there is none.
-std::string AsOf(const Database& database) {
-    struct stat status {};
-    if (database.fd < 0 || fstat(database.fd, &status) != 0) return "";
+std::string MinuteText(std::time_t time) {
     std::tm local{};
-    localtime_r(&status.st_mtime, &local);
+    localtime_r(&time, &local);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
     return text;
+}
+
+// When the page file last changed, in local time; "" when there is none.
+// Turned back to an earlier time, the last change up to then as the journal
+// has it, or else that time.
+std::string AsOf(const Database& database) {
+    const PastPages& past = database.past;
+    if (past.shown) return MinuteText(static_cast<std::time_t>(past.lastChange > 0 ? past.lastChange : past.time));
+    struct stat status {};
+    if (database.fd < 0 || fstat(database.fd, &status) != 0) return "";
+    return MinuteText(status.st_mtime);
 }
 
 // Whether the output would take the place of one of the database's files:

@@ -33,7 +33,7 @@ TEST(AnswerCommands, HelpNamesTheirArgumentsAndOptions) {
     }
     const CommandResult unknown = RunData({"whom"});
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_NE(unknown.err.find("the commands are export, totals, who, gaps, report, import and check"),
+    EXPECT_NE(unknown.err.find("the commands are export, totals, who, gaps, report, import, check and history"),
               std::string::npos)
         << unknown.err;
 }

@@ -295,7 +295,7 @@ TEST_F(CheckDamagedPages, RepairPadsOrCutsTheLastRecordAndKeepsTheOldFile) {
         EXPECT_TRUE(repair.out.ends_with(c.done)) << repair.out;
         EXPECT_EQ(ReadFile("T.@#@"), c.expected);
         EXPECT_EQ(ReadFile("T.@#@.bak"), original);
-        EXPECT_EQ(ListDirectory(), (std::vector<std::string>{"T.@#@", "T.@#@.bak", "T.VRT", "VRT.dbs"}));
+        EXPECT_EQ(ListDirectory(), (std::vector<std::string>{"T.@#@", "T.@#@.bak", "T.JNL", "T.VRT", "VRT.dbs"}));
         const CommandResult again = RunData({"check"});
         EXPECT_EQ(again.status, 0) << again.out;
         EXPECT_EQ(again.out, "T.VRT: no problems\n");
@@ -369,16 +369,22 @@ TEST_F(CheckDamagedPages, BackupTakesTheFirstFreeNameInAnyLetterCase) {
     EXPECT_EQ(ReadFile("t.@#@.BAK.1"), "second");
 }
 
+// A process that has ended, as the writer of a temporary file.
+pid_t EndedProcess() {
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    EXPECT_GT(ended, 0);
+    EXPECT_EQ(waitpid(ended, nullptr, 0), ended);
+    return ended;
+}
+
 // What a writer killed mid-write leaves beside the file it was replacing;
 // a writer still at work is left alone.
 TEST(CheckLeftovers, TemporaryFilesOfEndedWritersAreNamed) {
     TempDirectory dir;
     const DatabaseLayout layout = MakeLayout("T", {"R"}, {"A"});
     WriteDatabase(layout, PageBytes(layout, {"x"}, "Ann", "Ops"));
-    const pid_t ended = fork();
-    if (ended == 0) _exit(0);
-    ASSERT_GT(ended, 0);
-    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const pid_t ended = EndedProcess();
     const std::string left = ".vrt-" + std::to_string(ended) + "-0.tmp";
     WriteFile(left, "half a page file");
     WriteFile(".vrt-" + std::to_string(getpid()) + "-0.tmp", "being written");
@@ -389,6 +395,71 @@ TEST(CheckLeftovers, TemporaryFilesOfEndedWritersAreNamed) {
     EXPECT_EQ(out.str(), left + ": left by a write that was cut off (process " + std::to_string(ended) +
                              " has ended); the file it was to replace is whole, and this one can be deleted\n");
     EXPECT_EQ(ReadFile(left), "half a page file") << "only named, not deleted";
+}
+
+// A temporary file that may hold the pages no page file holds (a page
+// file renamed to its name, say) is never called deletable: check says how
+// to put it back, and --repair leaves it where it is.
+TEST(CheckLeftovers, AFileThatMayHoldTheOnlyCopyOfPagesIsNeverCalledDeletable) {
+    const std::string pages = Page() + Page("Bo", "Ops");
+    const std::string left = ".vrt-" + std::to_string(EndedProcess()) + "-0.tmp";
+    const struct {
+        std::string what;
+        std::function<void()> make;
+        std::string said;
+        bool putBack;  // renamed as it says, the file is the page file again
+    } cases[] = {
+        {"the page file renamed to its name",
+         [&] {
+             WriteDatabase(Layout, pages);
+             ASSERT_EQ(rename("T.@#@", left.c_str()), 0);
+         },
+         "it holds 122 bytes while T.@#@ is missing, and may be the only copy of T.VRT's pages: do not delete it; if it "
+         "is that page file, rename it to T.@#@",
+         true},
+        {"the page file empty",
+         [&] {
+             WriteDatabase(Layout, "");
+             WriteFile(left, pages);
+         },
+         "it holds 122 bytes while T.@#@ is empty, and may be the only copy of T.VRT's pages", true},
+        {"longer than the page file",
+         [&] {
+             WriteDatabase(Layout, Page());
+             WriteFile(left, pages);
+         },
+         "it holds 122 bytes, more than the 61 of T.@#@, and may hold pages found nowhere else: do not delete it; if "
+         "it is T.VRT's page file, set T.@#@ aside and rename this one to T.@#@",
+         false},
+        {"the page file of another database missing",
+         [&] {
+             WriteDatabase(Layout, pages + Page("Cy", "Desk"));
+             ASSERT_TRUE(WriteParameterFile(MakeLayout("U", {"Mon"}, {"9"})));
+             WriteFile(left, pages);
+         },
+         "it holds 122 bytes while U.@#@ is missing, and may be the only copy of U.VRT's pages", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDirectory dir;
+        c.make();
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"check"}, {"check", "--repair"}}) {
+            const CommandResult result = RunData(args);
+            EXPECT_EQ(result.status, 1) << result.err;
+            EXPECT_NE(result.out.find(left + ": left by a write that was cut off (process "), std::string::npos)
+                << result.out;
+            EXPECT_NE(result.out.find(c.said), std::string::npos) << result.out;
+            EXPECT_EQ(result.out.find("deleted"), std::string::npos) << result.out;
+            EXPECT_EQ(ReadFile(left), pages);
+        }
+        if (c.putBack) {
+            ASSERT_EQ(rename(left.c_str(), "T.@#@"), 0);
+            const CommandResult put = RunData({"check"});
+            EXPECT_EQ(put.status, 0) << put.out;
+            EXPECT_EQ(put.out, "T.VRT: no problems\n");
+            EXPECT_EQ(ReadFile("T.@#@"), pages);
+        }
+    }
 }
 
 TEST(CheckRepair, StatusTellsWhetherProblemsOutsideThePageFileRemain) {

@@ -15,6 +15,7 @@
 #include "storage/EditLock.h"
 #include "storage/FileLock.h"
 #include "storage/FileNames.h"
+#include "storage/journal/Journal.h"
 
 namespace vrt {
 namespace {
@@ -35,10 +36,14 @@ struct ImportFixture : testing::Test {
 
     void SetUp() override { Use(layout, PageBytes(layout, {"x..", "..x"}, "Old", "Desk")); }
 
+    bool journaled = false;  // whether an import has been entered in the journal
+
     // Another database in place of the one the folder holds.
     void Use(const DatabaseLayout& shape, const std::string& pages) {
         std::filesystem::remove(layout.parameterFileName);
         std::filesystem::remove(layout.pageFileName);
+        std::filesystem::remove(JournalFileName(layout.parameterFileName));
+        journaled = false;
         layout = shape;
         oldPages = pages;
         WriteDatabase(layout, pages);
@@ -52,6 +57,7 @@ struct ImportFixture : testing::Test {
         Outcome outcome;
         outcome.status = ImportPages(layout.parameterFileName, ImportOptions{"in.csv", replace, parsing}, err);
         outcome.err = err.str();
+        journaled = journaled || outcome.status == ExitSuccess;
         return outcome;
     }
     std::string Pages() { return ReadFile(layout.pageFileName); }
@@ -62,7 +68,9 @@ struct ImportFixture : testing::Test {
         return names;
     }
     std::set<std::string> DatabaseEntries() {
-        return {layout.parameterFileName, layout.pageFileName, PointerFileWriteName, "in.csv"};
+        std::set<std::string> names{layout.parameterFileName, layout.pageFileName, PointerFileWriteName, "in.csv"};
+        if (journaled) names.insert(JournalFileName(layout.parameterFileName));
+        return names;
     }
 };
 
@@ -691,6 +699,7 @@ TEST_F(ImportRefusal, ASecondImportOrARepairWhileOneRunsIsRefused) {
     EXPECT_EQ(ReadFile(firstErr), "vrt-data: standard input: 1 page put in place of the pages of T.@#@\n");
     unlink(firstErr.c_str());
     EXPECT_EQ(Pages(), Page({"x..", "..x"}, "Ann", "Ops"));
+    journaled = true;
     EXPECT_EQ(Entries(), DatabaseEntries());
 }
 

@@ -174,13 +174,18 @@ bool DecodeEntry(const std::string& line, JournalEntry& entry) {
     if (lastBlank == std::string::npos || line.size() - lastBlank - 1 != 8) return false;
     const std::string_view text(line.data(), lastBlank);
     if (CheckText(LineCheck(text)) != std::string_view(line).substr(lastBlank + 1)) return false;
+    // Split in one pass, into room for the most tokens an entry has: a
+    // search and a growing vector for each token were much of the cost of
+    // reading a long journal.
     Tokens tokens;
-    for (std::size_t start = 0; start <= text.size();) {
-        std::size_t end = text.find(' ', start);
-        if (end == std::string_view::npos) end = text.size();
-        tokens.items.push_back(text.substr(start, end - start));
-        start = end + 1;
+    tokens.items.reserve(16);
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != ' ') continue;
+        tokens.items.push_back(text.substr(start, at - start));
+        start = at + 1;
     }
+    tokens.items.push_back(text.substr(start));
     entry = JournalEntry{};
     entry.seq = tokens.TakeNumber<long long>();
     entry.time = tokens.TakeNumber<long long>();
