@@ -1,16 +1,20 @@
 // Key storms through the page editor. The storm keeps its own account of
 // where the editor is (the grid, the name line, the delete question, the
 // find's question, the information window), which page and cell the cursor
-// is on, and what the page file must hold; after every key the screen and
-// the file are held against that account.
+// is on, what the page file must hold, what row 25 says, and which of its
+// changes undo takes back and redo makes again; after every key the screen
+// and the file are held against that account.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 #include "Shapes.h"
 #include "Storm.h"
@@ -20,6 +24,7 @@
 #include "editor/PageEditor.h"
 #include "info/InformationText.h"
 #include "storage/PageFile.h"
+#include "storage/journal/Journal.h"
 
 namespace vrt::storm {
 namespace {
@@ -51,11 +56,118 @@ std::string WithoutLeadingBlanks(std::string text) {
     return text;
 }
 
+// What row 25 shows: what the caller left there, or the last message put
+// over it. Each message takes the place of the one before, and taking one
+// away shows what was there before any.
+enum class Bottom { Untouched, Failure, NotFound, Note };
+
+enum class ChangeKind { Mark, Fields, Record, Insert, Delete };
+
+// A change of the page file as the journal keeps it: undo takes it back,
+// redo makes it again.
+struct Undoable {
+    ChangeKind kind = ChangeKind::Record;
+    long long page = 1;
+    std::string before;    // the record before; Delete: the record taken out
+    std::string after;     // the record after; Insert: the record put in
+    std::size_t cell = 0;  // Mark: the byte of the cell that changed
+    bool atEnd = false;    // Insert: put in after the last page
+};
+
+// A record written over before, as the journal takes it: the byte of one
+// cell, the name and the department, or else the whole record; nothing when
+// no byte differs.
+std::optional<Undoable> RecordChange(const DatabaseLayout& layout, long long page, const std::string& before,
+                                     const std::string& after) {
+    std::size_t first = 0;
+    while (first < after.size() && before[first] == after[first]) ++first;
+    if (first == after.size()) return std::nullopt;
+    std::size_t last = after.size() - 1;
+    while (before[last] == after[last]) --last;
+    ChangeKind kind = ChangeKind::Record;
+    if (first >= NameOffset(layout)) {
+        kind = ChangeKind::Fields;
+    } else if (first == last) {
+        kind = ChangeKind::Mark;
+    }
+    return Undoable{kind, page, before, after, first, false};
+}
+
+// A title or a field as the notes name it: zero bytes as blanks, without the
+// blanks after it.
+std::string AsNamed(std::string text) {
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::string Joined(const std::string& first, const std::string& second) {
+    if (first.empty()) return second;
+    return second.empty() ? first : first + ", " + second;
+}
+
+std::string CellWords(const DatabaseLayout& layout, std::size_t cell, char after) {
+    const auto columns = static_cast<std::size_t>(layout.columnCount);
+    return AsNamed(layout.rowTitles[cell / columns]) + " " + AsNamed(layout.columnTitles[cell % columns]) +
+           (after == '\x02' ? " set" : " cleared");
+}
+
+std::string FieldWords(const DatabaseLayout& layout, const std::string& before, const std::string& after) {
+    auto field = [&](const std::string& label, std::size_t offset, int width) -> std::string {
+        const std::string old = AsNamed(before.substr(offset, static_cast<std::size_t>(width)));
+        const std::string now = AsNamed(after.substr(offset, static_cast<std::size_t>(width)));
+        if (old == now) return "";
+        return label + " " + (old.empty() ? "(blank)" : old) + " -> " + (now.empty() ? "(blank)" : now);
+    };
+    return Joined(field("name", NameOffset(layout), NameWidth),
+                  field("department", DepartmentOffset(layout), DepartmentWidth));
+}
+
+// "Page 3 (ALVAREZ, ANA)": the page and the name its record holds, if any.
+std::string PageAndName(const DatabaseLayout& layout, const std::string& word, long long page,
+                        const std::string& record) {
+    const std::string name = AsNamed(RecordView{layout, record}.Name());
+    return word + std::to_string(page) + (name.empty() ? "" : " (" + name + ")");
+}
+
+// The change as the notes of undo and redo tell it.
+std::string ChangeWords(const DatabaseLayout& layout, const Undoable& change) {
+    const std::string onPage = " on page " + std::to_string(change.page);
+    std::string words;
+    switch (change.kind) {
+    case ChangeKind::Mark: return CellWords(layout, change.cell, change.after[change.cell]) + onPage;
+    case ChangeKind::Fields:
+        words = FieldWords(layout, change.before, change.after);
+        return (words.empty() ? "name line written" : words) + onPage;
+    case ChangeKind::Record:
+        // A cell counts where it became or stopped being a mark.
+        for (std::size_t cell = 0; cell < NameOffset(layout); ++cell) {
+            if ((change.before[cell] == '\x02') != (change.after[cell] == '\x02')) {
+                words = Joined(words, CellWords(layout, cell, change.after[cell]));
+            }
+        }
+        words = Joined(words, FieldWords(layout, change.before, change.after));
+        return (words.empty() ? "page written" : words) + onPage;
+    case ChangeKind::Insert: return "page " + std::to_string(change.page) + (change.atEnd ? " added" : " inserted");
+    case ChangeKind::Delete: return PageAndName(layout, "page ", change.page, change.before) + " deleted";
+    }
+    return "";
+}
+
 // A field of the name line as it stands on screen while it is edited; the
 // cursor symbol hides one character, which may be any.
 struct EditedField {
     std::string text;
     int hidden = -1;
+
+    // Whether the field shows wanted, but for the character hidden.
+    bool Shows(const std::string& wanted) const {
+        if (wanted.size() != text.size()) return false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (static_cast<int>(i) != hidden && text[i] != wanted[i]) return false;
+        }
+        return true;
+    }
 
     // Whether stored is what the editor keeps of the field: the text without
     // its leading blanks, filled with blanks to its width.
@@ -84,6 +196,9 @@ struct Tally {
     long long finds = 0;
     long long windows = 0;
     long long entries = 0;
+    long long undos = 0;  // with a change to take back
+    long long redos = 0;
+    long long givenBack = 0;  // name lines given back as Tab opened them
 };
 
 class EditorStorm {
@@ -103,9 +218,22 @@ public:
 
     void Run(int keyCount) {
         std::mt19937 random(run_.seed);
+        std::remove(JournalFileName(layout_.parameterFileName).c_str());
         std::optional<InjectedFault> fullDisk;
         if (shape_.fullDevice) {
-            WriteFile(StormPageFile, "");
+            // Its last page was deleted before the disk filled up, so that
+            // there is a change to take back, whose undo can only fail.
+            const std::string blank(static_cast<std::size_t>(expected_.recordLength), ' ');
+            WriteFile(StormPageFile, blank);
+            OpenPageFile(pageFile_, StormPageFile, layout_.rowCount, layout_.columnCount);
+            const bool journaled = static_cast<bool>(OpenJournal(pageFile_.journal, layout_.parameterFileName, true));
+            const bool deleted = static_cast<bool>(DeleteRecord(pageFile_, 1));
+            ClosePageFile(pageFile_);
+            if (!journaled || !deleted || !FileBytes(StormPageFile).empty()) {
+                ADD_FAILURE() << "the storm could not delete its page with the journal open";
+                return;
+            }
+            undoable_.push_back({ChangeKind::Delete, 1, blank, "", 0, false});
             fullDisk.emplace(FileCall::Count, 0, ENOSPC, true);
         } else {
             expected_.bytes = RandomPages(random, shape_);
@@ -118,6 +246,15 @@ public:
         mix.push_back({1, KeyKind::Phrase, "\"y,n\"\r"});
         mix.push_back({1, KeyKind::Phrase, "no, yes\r"});
         mix.push_back({1.5, KeyKind::Fixed, KeyF2});
+        mix.push_back({3, KeyKind::Fixed, KeyCtrlZ});
+        mix.push_back({2, KeyKind::Fixed, KeyCtrlY});
+        mix.push_back({0.3, KeyKind::Held, KeyCtrlZ});
+        mix.push_back({0.2, KeyKind::Held, KeyCtrlY});
+        mix.push_back({1, KeyKind::Phrase, KeyCtrlZ + KeyCtrlZ + KeyCtrlY});
+        mix.push_back({0.5, KeyKind::Phrase, KeyCtrlZ + KeyCtrlY + KeyCtrlY});
+        // The name line typed over, then given back as Tab opened it.
+        mix.push_back({1, KeyKind::Phrase, KeyTab + "NEW NAME" + KeyCtrlZ + KeyEnter});
+        mix.push_back({0.5, KeyKind::Phrase, KeyTab + KeyTab + KeyBackspace + "x" + KeyCtrlZ + "y" + KeyEsc});
         AddFindKeys(mix, "2");
         TypeStorm(run_.script, random, mix, keyCount);
         tally_.typed += static_cast<long long>(run_.script.keys.size());
@@ -127,6 +264,11 @@ public:
                 SetColour(run_.console.screen, 0, 0);
                 ClearScreen(run_.console.screen);
                 OpenPageFile(pageFile_, StormPageFile, layout_.rowCount, layout_.columnCount);
+                // As the program opens it: every change is journaled first.
+                if (const FileResult journaled = OpenJournal(pageFile_.journal, layout_.parameterFileName, true);
+                    !journaled) {
+                    run_.Fail(std::string("the journal did not open: ") + std::strerror(journaled.error));
+                }
                 page_ = ZeroPage(layout_.rowCount, layout_.columnCount);
                 Enter();
                 EditDatabase(run_.console, layout_, pageFile_, page_, 1000.0f);
@@ -158,9 +300,13 @@ private:
     std::string answer_;
     std::string findTyped_;
     std::string lastFind_;  // the console keeps it from one entry to the next
-    std::string notFound_;  // row 25's message that a find found nothing, if it shows one
+    Bottom bottom_ = Bottom::Untouched;
+    std::string bottomText_;  // the message of a find that found nothing, or the note
+    // The changes undo takes back, the last one last, and those it took back
+    // that redo makes again; the journal keeps them from one entry to the next.
+    std::vector<Undoable> undoable_;
+    std::vector<Undoable> redoable_;
     int topLine_ = 1;
-    bool failureShown_ = false;
     bool backFromInformation_ = false;
     Screen lastGrid_;
     // The name line: its help rows and row 24 as they were when it began,
@@ -170,6 +316,10 @@ private:
     Picture rowWhileNaming_;
     EditedField name_;
     EditedField department_;
+    // The fields as Tab opened them, which Ctrl+Z gives back.
+    std::string openedName_;
+    std::string openedDepartment_;
+    bool givenBack_ = false;
     std::optional<std::string> nameStore_;  // the record a name store should write, but for its texts
     bool stored_ = false;                   // the key wrote the page shown
 
@@ -181,8 +331,7 @@ private:
         current_ = 1;
         pages_ = expected_.PageCount();
         cursor_ = GridCursor{};
-        failureShown_ = false;  // the screen was cleared
-        notFound_.clear();
+        bottom_ = Bottom::Untouched;  // the screen was cleared
         ++tally_.entries;
         run_.atNextPoll = [this] {
             CheckCommon();
@@ -208,12 +357,34 @@ private:
         return record;
     }
 
-    // A change of the file: made when it can be written, else shown as failed.
+    void Show(Bottom what, const std::string& text = "") {
+        bottom_ = what;
+        bottomText_ = text;
+    }
+
+    // A change of the file: made when it can be written, which takes a
+    // failure shown away; else shown as failed.
     bool Change() {
-        if (!shape_.fullDevice) return true;
-        failureShown_ = true;
-        notFound_.clear();
+        if (!shape_.fullDevice) {
+            if (bottom_ == Bottom::Failure) Show(Bottom::Untouched);
+            return true;
+        }
+        Show(Bottom::Failure);
         return false;
+    }
+
+    // A change made anew: the one undo takes back next, and the end of what
+    // redo could make again.
+    void Made(const Undoable& change) {
+        undoable_.push_back(change);
+        redoable_.clear();
+    }
+
+    // A record written over the current page, as a change when a byte differs.
+    void PutCurrent(const std::string& record) {
+        const std::string before = expected_.Record(current_);
+        expected_.Put(current_, record);
+        if (const std::optional<Undoable> change = RecordChange(layout_, current_, before, record)) Made(*change);
     }
 
     void DeleteCurrentPage() {
@@ -221,35 +392,92 @@ private:
         // Nothing to take out of a file that does not hold the page.
         if ((current_ - 1) * expected_.recordLength >= static_cast<long long>(expected_.bytes.size())) return;
         if (!Change()) return;
+        const std::string record = expected_.Record(current_);
         expected_.Delete(current_);
+        Made({ChangeKind::Delete, current_, record, "", 0, false});
+        Show(Bottom::Note, PageAndName(layout_, "Page ", current_, record) + " deleted: Ctrl+Z brings it back");
         pages_ = expected_.PageCount();
         current_ = std::min(current_, pages_);
     }
 
+    // The change taken back (back) or made again, and its page shown: for a
+    // mark its cell, on its column screen.
+    void Apply(const Undoable& change, bool back) {
+        if (change.kind == ChangeKind::Insert || change.kind == ChangeKind::Delete) {
+            if ((change.kind == ChangeKind::Insert) == back) {
+                expected_.Delete(change.page);
+            } else {
+                expected_.Restore(change.page, change.kind == ChangeKind::Insert ? change.after : change.before);
+            }
+        } else {
+            expected_.Put(change.page, back ? change.before : change.after);
+        }
+        pages_ = expected_.PageCount();
+        current_ = std::clamp(change.page, 1LL, pages_);
+        if (change.kind == ChangeKind::Mark) {
+            const auto columns = static_cast<std::size_t>(layout_.columnCount);
+            cursor_.row = static_cast<int>(change.cell / columns) + 1;
+            cursor_.column = static_cast<int>(change.cell % columns) + 1;
+        }
+    }
+
+    void UndoOrRedo(bool undo) {
+        std::vector<Undoable>& from = undo ? undoable_ : redoable_;
+        if (from.empty()) {
+            Show(Bottom::Note, undo ? "Nothing to undo" : "Nothing to redo");
+            return;
+        }
+        ++(undo ? tally_.undos : tally_.redos);
+        // A write that fails changes nothing, and the change stays to be tried again.
+        if (!Change()) return;
+        const Undoable change = from.back();
+        from.pop_back();
+        (undo ? redoable_ : undoable_).push_back(change);
+        Apply(change, undo);
+        Show(Bottom::Note, (undo ? "Undone: " : "Redone: ") + ChangeWords(layout_, change));
+    }
+
+    // The grid takes a note away at the next key it reads, also from under
+    // the information window.
+    void TakeNoteAway() {
+        if (bottom_ != Bottom::Note) return;
+        Show(Bottom::Untouched);
+        for (int column = 1; column <= ScreenColumns; ++column) CellAt(lastGrid_, ScreenRows, column) = Untouched;
+    }
+
     void ApplyGridKey(const std::string& key) {
+        TakeNoteAway();
         if (key == KeyUp) cursor_.row = std::max(cursor_.row - 1, 1);
         if (key == KeyDown) cursor_.row = std::min(cursor_.row + 1, layout_.rowCount);
         if (key == KeyLeft) cursor_.column = std::max(cursor_.column - 1, 1);
         if (key == KeyRight) cursor_.column = std::min(cursor_.column + 1, layout_.columnCount);
         if (key == KeyPageDown) current_ = std::min(current_ + 1, pages_);
         if (key == KeyPageUp) current_ = std::max(current_ - 1, 1LL);
+        const std::string blank(static_cast<std::size_t>(expected_.recordLength), ' ');
         if (key == KeyInsert) {
             ++tally_.inserts;
             if (Change()) {
-                expected_.Insert(current_, std::string(static_cast<std::size_t>(expected_.recordLength), ' '));
+                expected_.Insert(current_, blank);
+                Made({ChangeKind::Insert, current_, "", blank, 0, false});
                 pages_ = expected_.PageCount();
             }
         }
         if (key == KeyEnter) {
             ++tally_.marks;
             if (Change()) {
-                expected_.Put(current_, StoredFromScreen(true));
+                PutCurrent(StoredFromScreen(true));
                 stored_ = true;
             }
         }
         if (key == KeyTab) {
             mode_ = Mode::NameLine;
             nameLineBegins_ = true;
+            const std::string record = expected_.Record(current_);
+            const RecordView view{layout_, record};
+            openedName_ = view.Name();
+            openedDepartment_ = view.Department();
+            std::replace(openedName_.begin(), openedName_.end(), '\0', ' ');
+            std::replace(openedDepartment_.begin(), openedDepartment_.end(), '\0', ' ');
         }
         if (key == KeyDelete) {
             mode_ = Mode::Question;
@@ -258,19 +486,18 @@ private:
         if (key == KeyF2) {
             ++tally_.appends;
             if (Change()) {
-                expected_.Insert(pages_ + 1, std::string(static_cast<std::size_t>(expected_.recordLength), ' '));
+                expected_.Insert(pages_ + 1, blank);
+                Made({ChangeKind::Insert, pages_ + 1, "", blank, 0, true});
                 pages_ = expected_.PageCount();
                 current_ = pages_;
             }
         }
+        if (key == KeyCtrlZ || key == KeyCtrlY) UndoOrRedo(key == KeyCtrlZ);
         if (key == KeyF3 || key == KeyCtrlF) {
             mode_ = Mode::Find;
             findTyped_.clear();
             // The message of the find before goes, and row 25 shows what it covered.
-            if (!notFound_.empty()) {
-                notFound_.clear();
-                failureShown_ = false;
-            }
+            if (bottom_ == Bottom::NotFound) Show(Bottom::Untouched);
         }
         if (key == KeyF1 || key == "h" || key == "H") {
             mode_ = Mode::Information;
@@ -284,6 +511,10 @@ private:
         switch (mode_) {
         case Mode::Grid: ApplyGridKey(key); break;
         case Mode::NameLine:
+            if (key == KeyCtrlZ) {
+                ++tally_.givenBack;
+                givenBack_ = true;
+            }
             if (key == KeyEnter || key == KeyEsc) {
                 ++tally_.names;
                 if (Change()) {
@@ -309,7 +540,7 @@ private:
                 ++tally_.finds;
                 const FindOutcome found = FindOf(expected_, layout_, current_, findTyped_, lastFind_);
                 if (found.page != 0) current_ = found.page;
-                if (!found.notFound.empty()) notFound_ = found.notFound;
+                if (!found.notFound.empty()) Show(Bottom::NotFound, found.notFound);
                 mode_ = Mode::Grid;
             } else if (key == KeyEsc) {
                 mode_ = Mode::Grid;
@@ -372,25 +603,24 @@ private:
 
     void CheckCommon() {
         run_.Require(FindZeroCell(run_.console.screen));
-        if (!shape_.fullDevice) {
-            const std::string actual = FileBytes(StormPageFile);
-            if (nameStore_) {
-                // The texts come from the name line as it was edited.
-                const std::string stored = ExpectedFile{actual, expected_.recordLength}.Record(current_);
-                const RecordView view{layout_, stored};
-                if (!name_.Matches(view.Name())) {
-                    run_.Fail("the name stored is not the one edited: [" + Printable(view.Name()) + "]");
-                }
-                if (!department_.Matches(view.Department())) {
-                    run_.Fail("the department stored is not the one edited: [" + Printable(view.Department()) + "]");
-                }
-                std::string record = *nameStore_;
-                record.replace(NameOffset(layout_), NameWidth + DepartmentWidth, stored.substr(NameOffset(layout_)));
-                expected_.Put(current_, record);
-                nameStore_.reset();
+        // On the full disk too: every write there fails and leaves it as it was.
+        const std::string actual = FileBytes(StormPageFile);
+        if (nameStore_) {
+            // The texts come from the name line as it was edited.
+            const std::string stored = ExpectedFile{actual, expected_.recordLength}.Record(current_);
+            const RecordView view{layout_, stored};
+            if (!name_.Matches(view.Name())) {
+                run_.Fail("the name stored is not the one edited: [" + Printable(view.Name()) + "]");
             }
-            if (actual != expected_.bytes) run_.Fail(DescribeFileDifference(actual));
+            if (!department_.Matches(view.Department())) {
+                run_.Fail("the department stored is not the one edited: [" + Printable(view.Department()) + "]");
+            }
+            std::string record = *nameStore_;
+            record.replace(NameOffset(layout_), NameWidth + DepartmentWidth, stored.substr(NameOffset(layout_)));
+            PutCurrent(record);
+            nameStore_.reset();
         }
+        if (actual != expected_.bytes) run_.Fail(DescribeFileDifference(actual));
         const std::vector<std::string> left = TemporaryFilesLeft();
         if (!left.empty()) run_.Fail("a temporary file is left: " + left.front());
         Picture bottom;
@@ -399,12 +629,17 @@ private:
     }
 
     void PutBottomRow(Picture& picture) const {
-        if (!notFound_.empty()) {
-            picture.Put(ScreenRows, 1, notFound_, 0x0C);
-        } else if (failureShown_) {
-            picture.Put(ScreenRows, 1, FailureLine(StormPageFile, ENOSPC), 0x0C);
-        } else {
-            PutUntouched(picture, ScreenRows, ScreenRows);
+        switch (bottom_) {
+        case Bottom::Untouched: PutUntouched(picture, ScreenRows, ScreenRows); break;
+        case Bottom::Failure: picture.Put(ScreenRows, 1, FailureLine(StormPageFile, ENOSPC), 0x0C); break;
+        case Bottom::NotFound: picture.Put(ScreenRows, 1, bottomText_, 0x0C); break;
+        case Bottom::Note: {
+            // In light cyan, cut at the row's end.
+            std::string line = bottomText_.substr(0, ScreenColumns);
+            line.resize(ScreenColumns, ' ');
+            picture.Put(ScreenRows, 1, line, 0x0B);
+            break;
+        }
         }
     }
 
@@ -515,6 +750,14 @@ private:
         if (symbols > 1) run_.Fail("the name line shows more than one cursor symbol");
         name_ = FieldAt(1, NameWidth);
         department_ = FieldAt(NameWidth + 3, DepartmentWidth);
+        if (givenBack_) {
+            givenBack_ = false;
+            if (!name_.Shows(openedName_) || !department_.Shows(openedDepartment_)) {
+                run_.Fail("Ctrl+Z did not give the name line back as Tab opened it: [" + Printable(name_.text) +
+                          "] [" + Printable(department_.text) + "] where [" + Printable(openedName_) + "] [" +
+                          Printable(openedDepartment_) + "] belong");
+            }
+        }
     }
 
     // While the grid waits for the name line, the question or the window,
@@ -570,7 +813,8 @@ TEST_P(EditorStorms, KeepTheScreenAndThePageFileInStep) {
     std::cout << "[ storm    ] editor " << GetParam().name << ": " << tally.typed << " keys typed, " << tally.read
               << " read; " << tally.marks << " marks, " << tally.names << " name edits, " << tally.inserts
               << " inserts, " << tally.appends << " pages added at the end, " << tally.deletes << " deletions, "
-              << tally.finds << " finds, " << tally.windows << " information windows, " << tally.entries
+              << tally.finds << " finds, " << tally.windows << " information windows, " << tally.undos << " undos, "
+              << tally.redos << " redos, " << tally.givenBack << " name lines given back, " << tally.entries
               << " entries\n";
 }
 
@@ -607,6 +851,65 @@ TEST(EditorStormFindings, TheNameLineCursorPastTheDepartmentLeavesNoBlueCellBehi
     EXPECT_TRUE(LooksAlike(CellAt(console.screen, row, pastTheDepartment), Untouched))
         << "column " << pastTheDepartment << " of the name line is in colour 0x" << std::hex
         << int{CellAt(console.screen, row, pastTheDepartment).attribute};
+}
+
+// Found by the storms: a page put back by an undo or a redo is put back
+// before the page that stood before it when another page was put back there
+// first, so that the pages come back out of order. So it is for two pages
+// deleted, the second just before where the first stood, and undone; and for
+// two pages added, undone and done again.
+TEST(EditorStormFindings, PagesPutBackByUndoAndRedoStandWhereTheyStood) {
+    const DatabaseLayout layout = StormShapes().front().layout;
+    const auto length = static_cast<std::size_t>(RecordBytes(layout));
+    std::string pages;
+    for (char name : {'A', 'B', 'C'}) {
+        std::string record(length, ' ');
+        record[NameOffset(layout)] = name;
+        pages += record;
+    }
+    auto namesIn = [&](const std::string& bytes) {
+        std::string names;
+        for (std::size_t at = NameOffset(layout); at < bytes.size(); at += length) names += bytes[at];
+        return names;
+    };
+    auto deletePage = [](int page) { return KeyCtrlF + std::to_string(page) + "\r" + KeyDelete + "y\r"; };
+    const std::string addNamed = KeyF2 + KeyTab;
+    const struct {
+        const char* what;
+        std::string keys;
+        const char* names;
+    } cases[] = {
+        {"pages 3 and 2 deleted, both undone", deletePage(3) + deletePage(2) + KeyCtrlZ + KeyCtrlZ, "ABC"},
+        {"pages 2 and 1 deleted, both undone", deletePage(2) + deletePage(1) + KeyCtrlZ + KeyCtrlZ, "ABC"},
+        {"page 2 deleted twice, both undone", deletePage(2) + deletePage(2) + KeyCtrlZ + KeyCtrlZ, "ABC"},
+        {"pages 3 and 1 deleted, both undone", deletePage(3) + deletePage(1) + KeyCtrlZ + KeyCtrlZ, "ABC"},
+        {"pages D and E added, all undone and redone",
+         addNamed + "D\r" + addNamed + "E\r" + KeyCtrlZ + KeyCtrlZ + KeyCtrlZ + KeyCtrlZ + KeyCtrlY + KeyCtrlY +
+             KeyCtrlY + KeyCtrlY,
+         "ABCDE"},
+    };
+    for (const auto& given : cases) {
+        TempDirectory directory;
+        Script script;
+        Platform platform = ScriptedPlatform(script);
+        Console console{Screen{}, platform};
+        SetColour(console.screen, 0, 0);
+        ClearScreen(console.screen);
+        WriteFile(StormPageFile, pages);
+        // A zero byte and the letter after it are one key.
+        for (std::size_t at = 0; at < given.keys.size();) {
+            const std::size_t keyLength = given.keys[at] == '\0' ? 2 : 1;
+            Type(script, given.keys.substr(at, keyLength));
+            at += keyLength;
+        }
+        Type(script, KeyEsc);
+        PageFile pageFile;
+        OpenPageFile(pageFile, StormPageFile, layout.rowCount, layout.columnCount);
+        ASSERT_TRUE(OpenJournal(pageFile.journal, layout.parameterFileName, true));
+        PageRecord page = ZeroPage(layout.rowCount, layout.columnCount);
+        EditDatabase(console, layout, pageFile, page, 1000.0f);
+        EXPECT_EQ(namesIn(FileBytes(StormPageFile)), given.names) << given.what;
+    }
 }
 
 }  // namespace

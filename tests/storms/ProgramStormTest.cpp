@@ -66,6 +66,19 @@ bool ShowsNotFound(const Screen& screen) {
            (row.rfind("No name or department holds \"", 0) == 0 || row.rfind("There is no page ", 0) == 0);
 }
 
+// The editor's notes on row 25, in light cyan: a page deleted, an undo or a
+// redo.
+bool ShowsNote(const Screen& screen) {
+    static const char* const beginnings[] = {"Page ",           "Undone: ",     "Redone: ",    "Nothing to undo",
+                                             "Nothing to redo", "Cannot undo: ", "Cannot redo: "};
+    const std::string row = ScreenRowText(screen, ScreenRows);
+    if (CellAt(screen, ScreenRows, 1).attribute != 0x0B) return false;
+    for (const char* beginning : beginnings) {
+        if (row.rfind(beginning, 0) == 0) return true;
+    }
+    return false;
+}
+
 std::string PointerLine() {
     const std::optional<std::string> name = FindFileIgnoringCase(PointerFileName);
     if (!name) return "";
@@ -114,6 +127,9 @@ public:
         mix.push_back({0.4, KeyKind::Fixed, "4"});
         // The editor and the viewer keep every key but Esc: leave them sooner.
         mix.push_back({4, KeyKind::Fixed, KeyEsc});
+        // Undo and redo from the journal, also of changes made before a restart.
+        mix.push_back({1.5, KeyKind::Fixed, KeyCtrlZ});
+        mix.push_back({0.7, KeyKind::Fixed, KeyCtrlY});
         for (const char* phrase :
              {"T.VRT\r",   "B.VRT\r",   "BAD.VRT\r", "NEW.VRT\r",  "new.vrt\r", "MISSING.VRT\r", "TOOLONGNAME.VRT\r",
               "A.B.VRT\r", ".VRT\r",    "y\r",       "Y\r",        "n\r",       "1\r",           "2\r",
@@ -184,9 +200,10 @@ private:
             // The information window's shadow lies over the first of them.
             if (!ShowsInformation(screen)) CheckMenuName(screen, EditChoiceRow);
             CheckMenuName(screen, ViewChoiceRow);
-        } else if (!ShowsNotFound(screen)) {
-            // Only the menu's sparkle, a failed write and a find that found
-            // nothing reach row 25, and no write fails here.
+        } else if (!ShowsNotFound(screen) && !ShowsNote(screen)) {
+            // Only the menu's sparkle, a failed write, a find that found
+            // nothing and the editor's notes reach row 25, and no write fails
+            // here.
             Picture bottom;
             PutUntouched(bottom, ScreenRows, ScreenRows);
             if (const std::string what = Compare(screen, bottom); !what.empty()) {

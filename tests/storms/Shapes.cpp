@@ -116,6 +116,10 @@ void ExpectedFile::Delete(long long n) {
     bytes.erase(start, end - start == static_cast<std::size_t>(recordLength) ? end - start : bytes.size() - start);
 }
 
+void ExpectedFile::Restore(long long n, const std::string& record) {
+    bytes.insert(static_cast<std::size_t>((n - 1) * recordLength), record);
+}
+
 long long ExpectedFile::PageCount() const {
     const double records = static_cast<double>(bytes.size()) / static_cast<double>(recordLength);
     return std::max(1LL, static_cast<long long>(std::nearbyint(records)));

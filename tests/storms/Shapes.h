@@ -57,6 +57,9 @@ struct ExpectedFile {
     // Takes record n out; a part record is cut off, a record beyond the end
     // changes nothing.
     void Delete(long long n);
+    // Puts a record taken out back as record n, the bytes before and after
+    // it as they are.
+    void Restore(long long n, const std::string& record);
     // The number of pages the editor and the viewer count: the length in
     // records rounded half to even, at least 1.
     long long PageCount() const;

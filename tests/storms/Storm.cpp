@@ -180,7 +180,7 @@ std::string KeyName(const std::string& key) {
     static const std::pair<std::string, const char*> names[] = {
         {KeyUp, "Up"},         {KeyDown, "Down"},  {KeyLeft, "Left"},  {KeyRight, "Right"},    {KeyPageUp, "PgUp"},
         {KeyPageDown, "PgDn"}, {KeyInsert, "Ins"}, {KeyDelete, "Del"}, {KeyF1, "F1"},          {KeyF5, "F5"},
-        {KeyF2, "F2"},         {KeyF3, "F3"},      {KeyCtrlF, "Ctrl+F"},
+        {KeyF2, "F2"},         {KeyF3, "F3"},      {KeyCtrlF, "Ctrl+F"},  {KeyCtrlZ, "Ctrl+Z"},   {KeyCtrlY, "Ctrl+Y"},
         {KeyEnter, "Enter"},   {KeyEsc, "Esc"},    {KeyTab, "Tab"},    {KeyBackspace, "Bksp"},
     };
     for (const auto& [value, name] : names) {

@@ -64,7 +64,10 @@ UndoStep Invert(PageFile& file, const JournalEntry& entry, const std::vector<Pag
     step.change = entry;
     const long long count = PageCount(file);
     if (entry.kind == EntryKind::Delete) {
-        const long long page = PageNow(entry.page, shifts, true);
+        // The page goes back after the one that stood before it, wherever
+        // that stands now; when that one is gone, at its old place as moved.
+        const long long after = entry.page > 1 ? PageNow(entry.page - 1, shifts, false) : 0;
+        const long long page = entry.page == 1 ? 1 : after > 0 ? after + 1 : PageNow(entry.page, shifts, true);
         if (page < 1 || (page - 1) * file.recordLength > FileLength(file) ||
             static_cast<long long>(entry.before.size()) != file.recordLength) {
             step.refusal = "the pages have changed since";
