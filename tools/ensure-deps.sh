@@ -23,6 +23,9 @@ need libcli11-dev has_header CLI/CLI.hpp
 need nlohmann-json3-dev has_header nlohmann/json.hpp
 need libcsv-dev has_header csv.h
 need tmux command -v tmux
+# The crash test kills vrt at chosen system calls of setup's overwrite with
+# strace, which make bench also uses to count a program's calls at rest.
+need strace command -v strace
 need ncurses-base test -e /usr/share/terminfo/x/xterm-256color -o -e /lib/terminfo/x/xterm-256color
 # The manual page's check, and make package (dpkg-shlibdeps and file find the
 # libraries' packages).
@@ -43,12 +46,6 @@ need libpng-dev has_header png.h
 if [ "${1:-}" = fuzz ]; then
     need clang command -v clang++
     need libclang-rt-dev sh -c 'test -e "$(clang++ -print-resource-dir)/lib/linux/libclang_rt.fuzzer-$(uname -m).a"'
-fi
-
-# make bench only (tools/ensure-deps.sh bench): strace counts the system
-# calls of a program at rest.
-if [ "${1:-}" = bench ]; then
-    need strace command -v strace
 fi
 
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -6,10 +6,13 @@
 #include <cerrno>
 #include <optional>
 
+#include "storage/EditLock.h"
 #include "storage/FileMoves.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
+#include "storage/PageFile.h"
 #include "storage/ParameterFile.h"
+#include "storage/journal/Journal.h"
 
 namespace vrt {
 
@@ -23,31 +26,98 @@ std::optional<std::pair<std::string, long long>> RegularFile(const std::string& 
     return std::pair{*found, static_cast<long long>(status.st_size)};
 }
 
-// Whether something other than a folder stands at name: it is set aside, to
-// be put back should the new database fail. A folder stays where it is, and
-// the new page file, which cannot take its place, fails.
-bool MovableEntry(const std::string& name) {
+// The inode of what stands at name when it is to be set aside, to be put
+// back should the new database fail; 0 for nothing, or for a folder, which
+// stays where it is (the new page file, which cannot take its place, fails).
+unsigned long long MovableInode(const std::string& name) {
     struct stat status {};
-    return lstat(name.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+    if (lstat(name.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return 0;
+    return static_cast<unsigned long long>(status.st_ino);
 }
 
-// Renames name to a temporary name no other file has, which keptName gets.
-// The name is made as an empty file first, so that nothing else can take it,
-// and the rename puts name in its place.
-FileResult SetAside(const std::string& name, std::string& keptName) {
-    const int fd = CreateTemporaryFile(keptName);
-    if (fd < 0) return {errno};
-    close(fd);
-    const FileResult moved = RenameFile(name, keptName);
-    if (!moved) RemoveFile(keptName);
-    return moved;
+// The change as the journal keeps it, for the next start to finish or undo.
+JournalEntry LayoutEntry(const DatabaseLayout& created, const std::string& parameterPath, const std::string& pagePath,
+                         unsigned long long oldInode) {
+    JournalEntry entry;
+    entry.kind = EntryKind::Layout;
+    entry.detail = FileHoldsData(parameterPath) || FileHoldsData(pagePath) ? LayoutOverwritten : LayoutCreated;
+    entry.row = created.rowCount;
+    entry.column = created.columnCount;
+    DatabaseLayout old;
+    old.parameterFileName = created.parameterFileName;
+    const auto pages = RegularFile(pagePath);
+    if (LoadParameterFile(old).empty() && !old.pageFileName.empty() && pages && pages->second > 0) {
+        entry.oldPages = PageCount(pages->second, RecordLength(old.rowCount, old.columnCount));
+    }
+    entry.oldInode = oldInode;
+    entry.parameterHash = HashBytes(EncodeParameterFile(created));
+    entry.parameterFile = parameterPath;
+    entry.pageFile = pagePath;
+    return entry;
 }
 
-// Renames the file set aside back to name, over what stands there now.
-// Should that fail too, the old pages stay in the temporary file, where
-// vrt-data check finds them.
-void PutBack(const std::string& keptName, const std::string& name) {
-    if (!keptName.empty()) RenameFile(keptName, name);
+// One replacement under way: its journal, its entry, where the old pages are.
+struct Replacement {
+    Journal journal;
+    JournalEntry entry;
+    std::string pagePath;
+    bool pagesAside = false;  // the old page file stands at entry.tempName
+    bool emptyPages = false;  // the new empty page file stands at pagePath
+};
+
+// Takes back what was done before a step failed: the old page file comes
+// back over the empty one, or the placeholder goes with the empty page file
+// made where there was none, and once that is on disk the change is entered
+// as not made. Should any of that fail, the entry stays the journal's last
+// and the next start puts right what is left.
+DatabaseReplacement TakeBack(Replacement& change, const std::string& fileName, int error) {
+    const std::string& kept = change.entry.tempName;
+    FileResult result;
+    if (change.pagesAside) {
+        result = RenameFile(kept, change.pagePath);
+    } else {
+        result = RemoveFile(kept);
+        if (result && change.emptyPages) result = RemoveFile(change.pagePath);
+    }
+    if (result) result = SyncFolder();
+    if (result) AppendCancel(change.journal, change.entry.seq);
+    return {false, fileName, error};
+}
+
+// The steps once the entry is in, each undone by TakeBack should it fail.
+DatabaseReplacement ReplaceEntered(Replacement& change, const DatabaseLayout& created) {
+    const std::string& pagePath = change.pagePath;
+    const std::string& kept = change.entry.tempName;
+    if (change.entry.oldInode != 0) {
+        if (FileResult moved = RenameFile(pagePath, kept); !moved) return TakeBack(change, pagePath, moved.error);
+        change.pagesAside = true;
+    }
+    bool renamed = false;
+    if (FileResult written = ReplaceFileAtomically(pagePath, "", &renamed); !written) {
+        change.emptyPages = renamed;
+        return TakeBack(change, pagePath, written.error);
+    }
+    change.emptyPages = true;
+    if (FileResult written = WriteParameterFile(created, &renamed); !written) {
+        if (!renamed) return TakeBack(change, change.entry.parameterFile, written.error);
+        // The new database stands, but a power cut may yet bring the old
+        // parameter file back: the old pages stay until a sync of the folder
+        // has held, which the next start's recovery makes before it removes them.
+        return {true, change.entry.parameterFile, written.error};
+    }
+    DatabaseReplacement replaced{true, "", 0};
+    auto remove = [&replaced](const std::string& name) {
+        if (FileResult removed = RemoveFile(name); !removed && replaced.error == 0) {
+            replaced.fileName = name;
+            replaced.error = removed.error;
+        }
+    };
+    // Should this fail, the next start removes what is left.
+    remove(kept);
+    for (const std::string& spelling : EverySpelling(created.pageFileName)) {
+        if (spelling != pagePath) remove(spelling);
+    }
+    return replaced;
 }
 
 }  // namespace
@@ -61,41 +131,41 @@ void DeleteIfEmpty(const std::string& name) {
     if (auto file = RegularFile(name); file && file->second == 0) RemoveFile(file->first);
 }
 
-// The order keeps the old database whole until the new one is: the old page
-// file goes aside under a temporary name (a page file that may not be moved,
-// such as another user's in a sticky folder, stops it all here), the empty
-// page file takes its name, and only then the parameter file is replaced. A
-// failure before that puts the old page file back, so the old parameter file
-// never meets pages of another layout. Should the program end in between,
-// the old parameter file is left without pages or with the empty page file,
-// the old pages lying in the temporary file; never with pages it cannot
-// read. Other spellings of the page file go once the new database is
-// complete.
+// The order keeps the old database whole until the new one is, and the
+// journal's entry, made before anything is changed, lets the next start
+// finish or undo what a crash cut off (storage/journal/Recovery.cpp). A
+// placeholder, locked while the change is made, takes a temporary name
+// before the entry names it; then the old page file goes aside under that
+// name (a page file that may not be moved, such as another user's in a
+// sticky folder, stops it all here), the empty page file takes its name, and
+// only then the parameter file is replaced. A failure before that puts the
+// old page file back, so the old parameter file never meets pages of another
+// layout. The old pages (or the placeholder) and other spellings of the page
+// file go once the new database is complete.
 DatabaseReplacement ReplaceDatabaseFiles(const DatabaseLayout& created) {
-    const std::string pagePath = ResolveFileName(created.pageFileName);
-    const std::string parameterPath = ResolveFileName(created.parameterFileName);
-    std::string keptPages;
-    if (MovableEntry(pagePath)) {
-        if (FileResult kept = SetAside(pagePath, keptPages); !kept) return {false, pagePath, kept.error};
+    Replacement change;
+    change.pagePath = ResolveFileName(created.pageFileName);
+    if (FileResult opened = OpenJournal(change.journal, created.parameterFileName, true); !opened) {
+        return {false, ResolveFileName(JournalFileName(created.parameterFileName)), opened.error};
     }
-    if (FileResult written = ReplaceFileAtomically(pagePath, ""); !written) {
-        PutBack(keptPages, pagePath);
-        return {false, pagePath, written.error};
-    }
-    if (FileResult written = WriteParameterFile(created); !written) {
-        if (keptPages.empty()) RemoveFile(pagePath);
-        PutBack(keptPages, pagePath);
-        return {false, parameterPath, written.error};
-    }
-    DatabaseReplacement replaced{true, "", 0};
-    if (!keptPages.empty()) RemoveFile(keptPages);
-    for (const std::string& spelling : EverySpelling(created.pageFileName)) {
-        if (spelling == pagePath) continue;
-        if (FileResult removed = RemoveFile(spelling); !removed && replaced.error == 0) {
-            replaced.fileName = spelling;
-            replaced.error = removed.error;
+    change.entry = LayoutEntry(created, ResolveFileName(created.parameterFileName), change.pagePath,
+                               MovableInode(change.pagePath));
+    DatabaseReplacement replaced;
+    const int placeholder = CreateTemporaryFile(change.entry.tempName);
+    if (placeholder < 0) {
+        replaced = {false, change.pagePath, errno};
+    } else {
+        // Held to the end: recovery leaves a change alone while it is made.
+        LockOpenFile(placeholder);
+        if (FileResult entered = AppendEntry(change.journal, change.entry); !entered) {
+            RemoveFile(change.entry.tempName);
+            replaced = {false, change.journal.fileName, entered.error};
+        } else {
+            replaced = ReplaceEntered(change, created);
         }
+        close(placeholder);
     }
+    CloseJournal(change.journal);
     return replaced;
 }
 

@@ -64,15 +64,18 @@ void WriteExitHint(Screen& screen) {
     WriteLine(screen, "(Enter only to exit)");
 }
 
-// The pointer file names the database from now on; a failure is shown and,
-// since the screen is about to go, held long enough to be read.
+// The pointer file names the database from now on (one that names it
+// already is left as it is); a failure is shown and, since the screen is
+// about to go, held long enough to be read. Whether the pointer file names
+// it now: after a failed sync of the folder it does.
 bool PointAt(Console& console, const std::string& name) {
-    if (FileResult written = WritePointerFile(name); !written) {
+    if (ReadPointerFile() == name) return true;
+    bool renamed = false;
+    if (FileResult written = WritePointerFile(name, &renamed); !written) {
         ShowWriteFailure(console, PointerFileWriteName, written.error);
         WaitSeconds(console, FailureHoldSeconds);
-        return false;
     }
-    return true;
+    return renamed;
 }
 
 SetupStep ChangeDatabase(Console& console, DatabaseLayout& layout) {

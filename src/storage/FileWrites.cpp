@@ -32,7 +32,7 @@ FileResult SyncFolder() {
     const int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return {errno};
     FileResult result;
-    if (Calls().fsync(dir) != 0 && errno != EINVAL && errno != EROFS) result = {errno};
+    if (Calls().fsync(dir) != 0 && errno != EINVAL) result = {errno};
     close(dir);
     return result;
 }

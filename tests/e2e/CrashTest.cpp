@@ -8,7 +8,8 @@
 // which replace it whole. Only a change made in several writes may be found
 // half done, and only as the order of its writes allows (a database created
 // anew puts its empty page file in place first, then its parameter file,
-// then the pointer file).
+// then the pointer file), and the next start puts the database it loads
+// back to whole.
 // The runs follow one another in one directory, each starting vrt on what
 // the last kill left, so each also checks that what a kill left behind (a
 // temporary file) is not taken for the file it was to replace.
@@ -22,7 +23,9 @@
 //
 // A second test inserts and deletes on a file of 100,000 pages, whose copy
 // lasts long enough for kills and signals to land within it at chosen
-// moments.
+// moments. A third overwrites that database through setup, killed by strace
+// at each of the overwrite's renames and syncs in turn, and starts vrt again
+// on what the kill left.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -37,6 +40,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,6 +235,13 @@ struct Step {
     Sign sign;
 };
 
+// Files a kill may leave, and what the next start makes of them.
+struct KillLeaves {
+    std::string what;
+    Files files;
+    Files atNextStart;
+};
+
 // One change as the user makes it. Only its last step changes files: the
 // screen shows that step's sign once the files are changed.
 struct Action {
@@ -239,7 +250,7 @@ struct Action {
     Files after;
     // What a kill within the last step may leave besides the files before
     // and after: the parts of a change that takes more than one write.
-    std::vector<std::pair<std::string, Files>> partial;
+    std::vector<KillLeaves> partial;
     Editor editorAfter;
     bool opensEditor = false;  // once taken, the editor's screen is checked against the files
     bool replacesPages = false;  // the page file is replaced whole, not written in place
@@ -357,6 +368,13 @@ public:
         ASSERT_TRUE(tmux.WaitFor("EDIT DATABASE " + files_.current, StepTimeoutMs))
             << "the database the pointer file names\n"
             << tmux.Screen();
+        // A mark or a name line whose entry reached the journal before the
+        // kill is made by this start.
+        if (mayBeFinished_) {
+            const Bytes finished = ExpectedBytes(*mayBeFinished_);
+            if (ActualBytes(dir_.path(), finished) == finished) files_ = *mayBeFinished_;
+            mayBeFinished_.reset();
+        }
         screen_ = tmux.Screen();
         pid_ = tmux.PanePid();
         inEditor_ = false;
@@ -616,9 +634,12 @@ private:
         emptyPages.pages[creating_] = "";
         Files newLayout = emptyPages;
         newLayout.layouts[creating_] = layout;
-        action.partial = {{"the old pages set aside", setAside},
-                          {"the empty page file in place", emptyPages},
-                          {"the parameter file replaced, the pointer file not yet", newLayout}};
+        // The next start, on the database being overwritten, puts the old
+        // pages back while the old parameter file stands.
+        const bool loaded = creating_ == files_.current;
+        action.partial = {{"the old pages set aside", setAside, loaded ? files_ : setAside},
+                          {"the empty page file in place", emptyPages, loaded ? files_ : emptyPages},
+                          {"the parameter file replaced, the pointer file not yet", newLayout, newLayout}};
         action.after = newLayout;
         action.after.current = creating_;
         return action;
@@ -712,23 +733,25 @@ private:
         ASSERT_EQ(mixed, "") << "while killing step " << stepIndex + 1 << " of " << action.what;
 
         // The files before the action, and after it once its last step is sent.
-        std::vector<std::pair<std::string, Files>> allowed{{"as before", files_}};
+        std::vector<KillLeaves> allowed{{"as before", files_, files_}};
         const bool shownDone = commit && Shows(shown, step.sign, RowsBelowTheFirst(before));
         if (shownDone) allowed.clear();
-        if (commit) allowed.push_back({"as after", action.after});
+        if (commit) allowed.push_back({"as after", action.after, action.after});
         if (commit && !shownDone) {
-            for (const auto& partial : action.partial) allowed.push_back(partial);
+            for (const KillLeaves& partial : action.partial) allowed.push_back(partial);
         }
         std::string report;
-        for (const auto& [how, files] : allowed) {
-            const Bytes expected = ExpectedBytes(files);
+        for (const KillLeaves& outcome : allowed) {
+            const Bytes expected = ExpectedBytes(outcome.files);
             const Bytes actual = ActualBytes(dir_.path(), expected);
             if (actual == expected) {
-                files_ = files;
+                files_ = outcome.files;
                 ASSERT_NO_FATAL_FAILURE(CheckDirectory());
+                files_ = outcome.atNextStart;
+                if (commit && &outcome == &allowed.front() && !shownDone) mayBeFinished_ = action.after;
                 return;
             }
-            report += how + ":\n" + Differences(expected, actual);
+            report += outcome.what + ":\n" + Differences(expected, actual);
         }
         FAIL() << "killed during " << action.what << " (step " << stepIndex + 1 << " of " << action.steps.size()
                << (shownDone ? ", shown done" : "") << "); the files are none of what may be:\n"
@@ -736,10 +759,12 @@ private:
                << shown;
     }
 
-    // Nothing but the database files, and temporary files that a kill
-    // left behind: a pointer file spelled otherwise would be taken first.
+    // Nothing but the database files, their journals, and temporary files
+    // that a kill left behind: a pointer file spelled otherwise would be
+    // taken first.
     void CheckDirectory() {
-        const Bytes expected = ExpectedBytes(files_);
+        Bytes expected = ExpectedBytes(files_);
+        for (const std::string& database : Databases) expected[database.substr(0, database.size() - 4) + ".JNL"];
         for (const std::string& name : ListDirectory(dir_.path())) {
             EXPECT_TRUE(IsTemporary(name) || expected.count(name) != 0) << "unexpected file " << name;
         }
@@ -770,6 +795,7 @@ private:
     bool inEditor_ = false;
     int setupStage_ = 0;    // 1 to 3: the setup actions still to come, in turn
     std::string creating_;  // the database being created anew
+    std::optional<Files> mayBeFinished_;  // what the next start may make of a change the kill cut off
 };
 
 TEST(Crash, KilledAtRandomMomentsTheFilesHoldWhatWasShownAndNoFileIsHalfReplaced) {
@@ -956,7 +982,8 @@ public:
         bool temporary = false;
         for (const std::string& name : ListDirectory(dir_.path())) {
             temporary = temporary || IsTemporary(name);
-            const bool database = name == PointerFile || name == LargeDatabase || name == PageFileOf(LargeDatabase);
+            const bool database =
+                name == PointerFile || name == LargeDatabase || name == PageFileOf(LargeDatabase) || name == "L.JNL";
             EXPECT_TRUE(IsTemporary(name) || database) << "unexpected file " << name;
         }
         if (asBefore.empty() && temporary) ++(cut.insert ? insertsCutWithin : deletesCutWithin);
@@ -1041,6 +1068,190 @@ TEST(Crash, InsertAndDeleteOnAHundredThousandPagesCutOffLeaveTheOldFileOrTheNewO
     // Cuts that all came after the rename would have shown nothing.
     EXPECT_GT(runs.insertsCutWithin, 0) << "no cut landed within an insertion's write";
     EXPECT_GT(runs.deletesCutWithin, 0) << "no cut landed within a deletion's write";
+}
+
+
+// ---- Setup's overwrite of the large database, killed at each rename and sync --
+
+constexpr const char* OverwriteTraced = "/^(rename|renameat|renameat2|fsync|fdatasync)$";
+// The database setup makes in its place: one row, one column.
+constexpr const char* OverwrittenParameters = "L.@#@\r\n 1 \r\n 6 \r\n 1 \r\n 3 \r\nR\r\nC\r\n";
+
+// A call of the overwrite that a kill can come at: the nth of its system
+// call since vrt started, as strace counts them.
+struct TracedCall {
+    std::string name;
+    int n = 0;
+    std::string line;  // as strace wrote it
+};
+
+// The calls strace wrote, one a line ("PID name(arguments) = result").
+std::vector<TracedCall> TracedCalls(const std::string& log) {
+    std::vector<TracedCall> calls;
+    std::map<std::string, int> counts;
+    std::size_t from = 0;
+    for (std::size_t end; (end = log.find('\n', from)) != std::string::npos; from = end + 1) {
+        std::string line = log.substr(from, end - from);
+        line.erase(0, line.find_first_not_of("0123456789 "));
+        const std::size_t paren = line.find('(');
+        if (paren == std::string::npos || line.rfind("+++", 0) == 0) continue;
+        const std::string name = line.substr(0, paren);
+        calls.push_back({name, ++counts[name], line});
+    }
+    return calls;
+}
+
+class OverwriteKills {
+public:
+    OverwriteKills() : layout_(LargeLayout()) {
+        std::vector<long long> ids;
+        for (long long id = 1; id <= LargePageCount; ++id) ids.push_back(id);
+        oldPages_ = LargePages(ids, layout_);
+        oldParameters_ = ParameterBytes(LargeDatabase, layout_);
+    }
+
+    // The old database, and nothing else but the pointer file.
+    void WriteOldDatabase() {
+        for (const std::string& name : ListDirectory(dir_.path())) std::remove(dir_.File(name).c_str());
+        WriteFile(dir_.File(PointerFile), std::string(LargeDatabase) + "\r\n");
+        WriteFile(dir_.File(LargeDatabase), oldParameters_);
+        WriteFile(PagePath(), oldPages_);
+    }
+
+    // Setup's overwrite in vrt under strace, which kills it at call kill or,
+    // without one, lets it end; the calls strace saw after the last title,
+    // up to the kill.
+    void Overwrite(const std::optional<TracedCall>& kill, std::vector<TracedCall>& calls) {
+        const std::string log = dir_.path() + ".strace";
+        std::string command = "cd " + Quoted(dir_.path()) + " && exec strace -f -q -o " + Quoted(log) +
+                              " -e trace=" + Quoted(OverwriteTraced);
+        if (kill) command += " -e inject=" + kill->name + ":signal=SIGKILL:when=" + std::to_string(kill->n);
+        Tmux tmux;
+        tmux.Start(command + " " + Quoted(VrtBinary()));
+        ASSERT_TRUE(tmux.WaitFor(MenuPrompt, LargeStartTimeoutMs)) << tmux.Screen();
+        tmux.SendKey("1");
+        ASSERT_TRUE(tmux.WaitFor(SetupMenu)) << tmux.Screen();
+        tmux.SendKey("2");
+        const std::pair<const char*, const char*> answers[] = {
+            {NamePrompt, "l.vrt"},
+            {OverwriteQuestion, "y"},
+            {"Enter number of Rows (1 to 17)?", "1"},
+            {"Enter length of longest title in Rows ( <41 )?", "3"},
+            {"Enter number of Columns (1 to 100)?", "1"},
+            {"Enter width of each column?", "3"},
+            {"Enter Title of Row 1", "R"},
+        };
+        for (const auto& [prompt, answer] : answers) {
+            ASSERT_TRUE(tmux.WaitFor(prompt)) << prompt << "\n" << tmux.Screen();
+            tmux.SendText(answer);
+            tmux.SendKey("Enter");
+        }
+        ASSERT_TRUE(tmux.WaitFor("Enter Title of Column 1")) << tmux.Screen();
+        tmux.SendText("C");
+        const std::size_t before = TracedCalls(ReadFile(log)).size();
+        tmux.SendKey("Enter");
+        if (kill) {
+            ASSERT_TRUE(tmux.WaitForExit(StepTimeoutMs)) << "not killed\n" << tmux.Screen();
+        } else {
+            ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
+            tmux.SendKey("4");
+            ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
+        }
+        calls = TracedCalls(ReadFile(log));
+        calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(before));
+        std::remove(log.c_str());
+    }
+
+    // vrt started again on what the kill left, which it puts right before
+    // its first screen.
+    void Restart() {
+        Tmux tmux;
+        tmux.Start("cd " + Quoted(dir_.path()) + " && exec " + Quoted(VrtBinary()));
+        ASSERT_TRUE(tmux.WaitFor(MenuPrompt, LargeStartTimeoutMs)) << tmux.Screen();
+        tmux.SendKey("4");
+        ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
+    }
+
+    // The kind of the journal's last entry, as its line gives it ("L" for
+    // setup's change, "X" for one cut off and undone); "" for none. (The
+    // note that says so at the next start is drawn over by the menu's
+    // pattern at once.)
+    std::string LastEntryKind() const {
+        const std::string journal = ReadFile(dir_.File("L.JNL"));
+        const std::size_t end = journal.find_last_not_of('\n');
+        if (end == std::string::npos) return "";
+        const std::size_t start = journal.rfind('\n', end);
+        std::istringstream line(journal.substr(start == std::string::npos ? 0 : start + 1));
+        std::string seq, time, user, program, code;
+        line >> seq >> time >> user >> program >> code;
+        return code.size() == 2 ? code.substr(1) : "?";
+    }
+
+    // The database is the old one whole or the new one: which one.
+    bool CheckDatabase() {
+        const std::vector<std::string> expected{"L.@#@", "L.JNL", LargeDatabase, PointerFile};
+        EXPECT_EQ(ListDirectory(dir_.path()), expected) << "no temporary file is left";
+        const std::string parameters = ReadFile(dir_.File(LargeDatabase));
+        const bool isNew = parameters == OverwrittenParameters;
+        if (isNew) {
+            EXPECT_EQ(ReadFile(PagePath()), "") << "the new database has no pages yet";
+        } else {
+            EXPECT_EQ(parameters, oldParameters_) << "neither the old parameter file nor the new one";
+            EXPECT_TRUE(ReadFile(PagePath()) == oldPages_) << "the old parameter file without all its pages";
+        }
+        return isNew;
+    }
+
+    std::string Dir() const { return dir_.path(); }
+
+private:
+    std::string PagePath() const { return dir_.File(PageFileOf(LargeDatabase)); }
+
+    TempDir dir_;
+    Layout layout_;
+    std::string oldPages_;
+    std::string oldParameters_;
+};
+
+TEST(Crash, SetupsOverwriteOfAHundredThousandPagesKilledAtEachRenameAndSyncLeavesOneDatabaseWhole) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace (tools/ensure-deps.sh installs it)";
+    OverwriteKills runs;
+    runs.WriteOldDatabase();
+    std::vector<TracedCall> calls;
+    ASSERT_NO_FATAL_FAILURE(runs.Overwrite(std::nullopt, calls));
+    std::size_t committed = calls.size();
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].name.rfind("rename", 0) == 0 && calls[i].line.find(", \"L.VRT\")") != std::string::npos) {
+            committed = i;
+        }
+    }
+    ASSERT_LT(committed, calls.size()) << "no rename of the parameter file";
+    // The entry is written just before its sync: a kill from there on finds it.
+    std::size_t entered = 0;
+    while (entered < calls.size() && calls[entered].name != "fdatasync") ++entered;
+    std::string seen;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        SCOPED_TRACE("killed at " + calls[i].line);
+        runs.WriteOldDatabase();
+        std::vector<TracedCall> made;
+        ASSERT_NO_FATAL_FAILURE(runs.Overwrite(calls[i], made));
+        ASSERT_EQ(made.size(), i + 1) << "killed elsewhere: at " << made.back().line;
+        ASSERT_NO_FATAL_FAILURE(runs.Restart());
+        const bool isNew = runs.CheckDatabase();
+        EXPECT_EQ(isNew, i > committed);
+        // Undone is entered as such; finished needs no entry.
+        EXPECT_EQ(runs.LastEntryKind(), i < entered ? "" : isNew ? "L" : "X") << "the journal's last entry";
+        seen += calls[i].name + " " + std::to_string(calls[i].n) + ": " + (isNew ? "new" : "old") + "; ";
+        // Nothing is left for check to name, least of all the only copy of
+        // the old pages, which check leaves as they are.
+        const Outcome check = RunVrtData({"check"}, runs.Dir());
+        EXPECT_TRUE(check.exited && check.exitCode == 0) << check.out << check.err;
+        if (!isNew) {
+            EXPECT_FALSE(runs.CheckDatabase());
+        }
+        if (HasFailure()) return;
+    }
+    RecordProperty("kills", seen);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "common/FileErrors.h"
+#include "storage/journal/Journal.h"
+#include "storage/journal/Recovery.h"
 #include "support/TempDirectory.h"
 
 namespace vrt {
@@ -47,12 +49,12 @@ enum class State { Unchanged, Old, New, Neither };
 // Old when a group's files are all as the fixture had them, New when all are
 // as the clean run left them, Unchanged when that run left them alone and
 // they still are; Neither for anything else.
-State GroupState(const std::vector<std::string>& group, const Observed& clean, const Observed& seen) {
+State GroupState(const std::vector<std::string>& group, const Observed& clean, const Files& files) {
     bool old = true;
     bool changed = false;
     bool renewed = true;
     for (const std::string& name : group) {
-        const auto& now = seen.after.at(name);
+        const auto& now = files.at(name);
         changed = changed || clean.after.at(name) != clean.before.at(name);
         old = old && now == clean.before.at(name);
         renewed = renewed && now == clean.after.at(name);
@@ -62,27 +64,50 @@ State GroupState(const std::vector<std::string>& group, const Observed& clean, c
     return renewed ? State::New : State::Neither;
 }
 
-std::string Describe(const std::vector<std::string>& group, const Observed& clean, const Observed& seen) {
+std::string Describe(const std::vector<std::string>& group, const Observed& clean, const Files& files) {
     std::string text;
     for (const std::string& name : group) {
-        text += "\n  " + name + ": " + Shown(seen.after.at(name)) + " (old: " + Shown(clean.before.at(name)) +
+        text += "\n  " + name + ": " + Shown(files.at(name)) + " (old: " + Shown(clean.before.at(name)) +
                 ", new: " + Shown(clean.after.at(name)) + ")";
     }
     return text;
+}
+
+// Checks that each group is wholly old or wholly new, and a group new only
+// when every group before it is; whether some group is old.
+bool CheckGroups(const WritingPath& path, const Observed& clean, const Files& files) {
+    bool someOld = false;
+    for (const std::vector<std::string>& group : path.files) {
+        const State state = GroupState(group, clean, files);
+        EXPECT_NE(state, State::Neither) << "neither the old files nor the new:" << Describe(group, clean, files);
+        EXPECT_FALSE(someOld && state == State::New) << "new files after old ones:" << Describe(group, clean, files);
+        someOld = someOld || state == State::Old;
+    }
+    return someOld;
+}
+
+// The next start after the run: the database old or new as the words of
+// its recovery say, nothing left for a second start to do, no temporary file.
+void CheckRecovery(const WritingPath& path, const Observed& clean, const Observed& seen) {
+    SCOPED_TRACE("at the next start: " + (seen.recoveryNeeded ? seen.recoveryMessage : "nothing to put right"));
+    CheckGroups(path, clean, seen.recovered);
+    const State database = GroupState(path.files.front(), clean, seen.recovered);
+    if (seen.recoveryNeeded) {
+        EXPECT_TRUE(seen.recoveryDone);
+        const bool finished = seen.recoveryMessage.find(" was finished: ") != std::string::npos;
+        const bool undone = seen.recoveryMessage.find(" was undone: ") != std::string::npos;
+        EXPECT_TRUE(finished ? database == State::New : undone && database != State::New)
+            << "the files are not what it says:" << Describe(path.files.front(), clean, seen.recovered);
+    }
+    EXPECT_EQ(seen.recoveredTemporaries, std::vector<std::string>{}) << "temporary files left at the next start";
+    EXPECT_FALSE(seen.recoveredAgain) << "a second start found more to put right";
 }
 
 // Checks one run with a fault against the run without one.
 void CheckRun(const WritingPath& path, const Fault& fault, const Observed& clean, const Observed& seen) {
     SCOPED_TRACE("the call failed on " + seen.failedOn + "; the program showed: " + seen.said);
     EXPECT_TRUE(seen.injected) << "the call did not come again";
-    bool someOld = false;
-    for (const std::vector<std::string>& group : path.files) {
-        const State state = GroupState(group, clean, seen);
-        EXPECT_NE(state, State::Neither) << "neither the old files nor the new:" << Describe(group, clean, seen);
-        EXPECT_FALSE(someOld && state == State::New)
-            << "new files after old ones:" << Describe(group, clean, seen);
-        someOld = someOld || state == State::Old;
-    }
+    const bool someOld = CheckGroups(path, clean, seen.after);
     // The folder's sync after a rename counts as the file's: until it is
     // done, a power cut may take the new name back.
     const bool fileSync = fault.call == FileCall::Fsync || fault.call == FileCall::Fdatasync;
@@ -93,16 +118,21 @@ void CheckRun(const WritingPath& path, const Fault& fault, const Observed& clean
     }
     // Said of a file that holds its new bytes, "not written" is true only
     // while they may not be on the disk.
-    if (!seen.named.empty() && seen.after.at(seen.named) != clean.before.at(seen.named)) {
+    if (seen.after.count(seen.named) != 0 && seen.after.at(seen.named) != clean.before.at(seen.named)) {
         EXPECT_TRUE(fileSync) << "the program said " << seen.named << " was not written, but it holds the new bytes";
     }
     EXPECT_EQ(seen.disagreement, "");
     const bool tempUnlink = fault.call == FileCall::Unlink &&
                             seen.temporaries == std::vector<std::string>{
                                                     std::filesystem::path(seen.failedOn).filename().string()};
-    if (!tempUnlink) {
+    // After a failed sync of the folder the old pages that setup set aside
+    // stay, for the next start to remove once a sync has held.
+    const bool keptForRecovery = !path.recovered.empty() && seen.failedOnFolder && seen.temporaries.size() == 1 &&
+                                 seen.recoveryNeeded;
+    if (!tempUnlink && !keptForRecovery) {
         EXPECT_EQ(seen.temporaries, std::vector<std::string>{}) << "temporary files left";
     }
+    if (!path.recovered.empty()) CheckRecovery(path, clean, seen);
 }
 
 Observed Attempt(const WritingPath& path, const Fault& fault) {
@@ -133,6 +163,15 @@ void Trial::Finish() {
     }
     seen.after = ReadFiles(FileNames(path));
     seen.temporaries = Temporaries();
+    if (!path.recovered.empty()) {
+        const Recovery recovery = RecoverDatabase(path.recovered);
+        seen.recovered = ReadFiles(FileNames(path));
+        seen.recoveredTemporaries = Temporaries();
+        seen.recoveryNeeded = recovery.needed;
+        seen.recoveryDone = recovery.done;
+        seen.recoveryMessage = recovery.message;
+        seen.recoveredAgain = RecoverDatabase(path.recovered).needed;
+    }
 }
 
 void Trial::Run(const std::function<void()>& body) {
@@ -150,7 +189,9 @@ std::vector<std::string> FileNames(const WritingPath& path) {
 
 std::string SaysNotWritten(const std::string& text, const WritingPath& path, int error) {
     const std::string line = text.substr(0, text.find_last_not_of(' ') + 1);
-    for (const std::string& name : FileNames(path)) {
+    std::vector<std::string> names = FileNames(path);
+    if (!path.recovered.empty()) names.push_back(JournalFileName(path.recovered));
+    for (const std::string& name : names) {
         const std::string start = "Could not write " + name + ": ";
         if (error == 0 ? line.starts_with(start) : line == start + FileErrorText(error)) return name;
     }
@@ -170,6 +211,9 @@ std::string SweepPath(const WritingPath& path) {
     EXPECT_EQ(clean.named, "") << clean.said;
     EXPECT_EQ(clean.disagreement, "");
     EXPECT_EQ(clean.temporaries, std::vector<std::string>{});
+    if (!path.recovered.empty()) {
+        EXPECT_FALSE(clean.recoveryNeeded) << clean.recoveryMessage;
+    }
     EXPECT_NE(clean.after, clean.before) << "the path changes no file";
     for (FileCall kind : path.calls) {
         EXPECT_GE(clean.counts[static_cast<std::size_t>(kind)], 1) << "no call of " << FileCallName(kind);

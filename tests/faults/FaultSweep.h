@@ -37,6 +37,15 @@ struct Observed {
     std::string said;       // what the program showed or printed, for the messages
     std::string disagreement;  // how the program's screen or state disagrees with the files; "" when not
     std::vector<std::string> temporaries;  // the .vrt-*.tmp files left in the folder
+    // Where the path has a database to recover: the files and temporary
+    // files once RecoverDatabase has run, as at the next start, what it said,
+    // and whether a second one found anything to do.
+    Files recovered;
+    std::vector<std::string> recoveredTemporaries;
+    bool recoveryNeeded = false;
+    bool recoveryDone = false;
+    std::string recoveryMessage;
+    bool recoveredAgain = false;
 };
 
 struct WritingPath;
@@ -69,12 +78,20 @@ struct WritingPath {
     // group before it is. A file the path leaves alone may be in any group.
     std::vector<std::vector<std::string>> files;
     std::vector<FileCall> calls;  // the kinds it must make
+    // The parameter file of the database whose journal the path enters its
+    // change in, "" for none. The journal is left out of the groups: every
+    // attempt appends to it, and a failure taken back adds that the change
+    // was not made. What it holds is tried instead by the next start, which
+    // each run ends with: the first group must then be wholly old or wholly
+    // new, as RecoverDatabase says, with no temporary file left.
+    std::string recovered = "";
 };
 
 // The names of every file the path compares.
 std::vector<std::string> FileNames(const WritingPath& path);
 // F when text (row 25) is "Could not write F: reason" for a file F of the
-// path and the reason the error gives (with error 0, any reason); else "".
+// path or its journal and the reason the error gives (with error 0, any
+// reason); else "".
 std::string SaysNotWritten(const std::string& text, const WritingPath& path, int error);
 // The first file of the path that text (vrt-data's messages) names, when it
 // also gives the system's text for the error (with error 0, any); else "".

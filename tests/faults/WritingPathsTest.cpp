@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <ostream>
 #include <sstream>
@@ -15,8 +17,10 @@
 #include "grid/GridDrawing.h"
 #include "setup/SetupRun.h"
 #include "storage/FileNames.h"
+#include "storage/PageFile.h"
 #include "storage/ParameterFile.h"
 #include "storage/PointerFile.h"
+#include "storage/journal/Journal.h"
 #include "storage/journal/Recovery.h"
 #include "viewer/ViewerRun.h"
 
@@ -55,6 +59,38 @@ void DamagedDatabase() {
     pages[static_cast<std::size_t>(RecordLength(Layout.rowCount, Layout.columnCount)) + 2] = '\x01';
     WriteDatabase(pages);
 }
+
+const std::string JournalFile = JournalFileName(ParameterFile);
+
+// The database with the journal of an earlier change that was made: page
+// 1's mark at row 1, column 1.
+std::function<void()> Journaled(void (*database)()) {
+    return [database] {
+        database();
+        Journal journal;
+        ASSERT_TRUE(OpenJournal(journal, ParameterFile, true));
+        JournalEntry mark;
+        mark.page = 1;
+        mark.row = 1;
+        mark.column = 1;
+        mark.before = std::string(1, static_cast<char>(EmptyCell));
+        mark.after = std::string(1, static_cast<char>(MarkedCell));
+        ASSERT_TRUE(AppendEntry(journal, mark));
+        CloseJournal(journal);
+    };
+}
+
+// Every entry of a run made at one time, so that each run writes the same
+// journal; who and when are as before once the run is over.
+struct FixedClock {
+    JournalSource saved = Source();
+    FixedClock() {
+        Source().now = [] { return 1767500000LL; };
+    }
+    ~FixedClock() { Source() = saved; }
+    FixedClock(const FixedClock&) = delete;
+    FixedClock& operator=(const FixedClock&) = delete;
+};
 
 // How the editor's screen disagrees with the page file: row 24 must count
 // the file's pages, and the grid and name line show its record of the
@@ -171,20 +207,75 @@ void TakeDataOutcome(Trial& trial, int status, const std::string& err) {
     if (status != 0 && trial.seen.named.empty()) trial.seen.disagreement = "a failure that names no file and reason";
 }
 
+// The journal's bytes with each entry's device and inode left out: the file
+// system numbers the new page file anew in every run.
+void LeaveOutInodes(std::optional<std::string>& bytes) {
+    if (!bytes) return;
+    std::string kept;
+    std::size_t from = 0;
+    for (std::size_t end; (end = bytes->find('\n', from)) != std::string::npos; from = end + 1) {
+        const std::string line = bytes->substr(from, end - from);
+        JournalEntry entry;
+        if (!DecodeEntry(line, entry)) {
+            kept += line + "\n";
+            continue;
+        }
+        entry.device = 0;
+        entry.inode = 0;
+        kept += EncodeEntry(entry);
+    }
+    *bytes = kept + bytes->substr(from);
+}
+
+// How the journal disagrees with the page file: an entry of the page file's
+// replacement names the file now at its name, and counts its pages; without
+// one, or when it names another file, the page file is as it was.
+std::string JournalDisagreement(const Trial& trial) {
+    Journal journal;
+    JournalEntry last;
+    const bool entered = OpenJournal(journal, ParameterFile, false) && LastEntry(journal, last) &&
+                         last.kind == EntryKind::Replace;
+    CloseJournal(journal);
+    const bool unchanged = trial.seen.after.at(PageFile) == trial.seen.before.at(PageFile);
+    struct stat page {};
+    const bool named = entered && lstat(PageFile.c_str(), &page) == 0 &&
+                       static_cast<unsigned long long>(page.st_dev) == last.device &&
+                       static_cast<unsigned long long>(page.st_ino) == last.inode;
+    if (!named) {
+        if (unchanged) return "";
+        return entered ? "the page file changed, but the journal's entry names another file"
+                       : "the page file changed without an entry in the journal";
+    }
+    const long long pages = PageCount(page.st_size, RecordLength(Layout.rowCount, Layout.columnCount));
+    if (last.newPages == pages) return "";
+    return "the journal's entry counts " + std::to_string(last.newPages) + " pages, the page file holds " +
+           std::to_string(pages);
+}
+
+// What vrt-data's status and messages say, and whether its journal agrees.
+void TakeJournaledOutcome(Trial& trial, int status, const std::string& said) {
+    TakeDataOutcome(trial, status, said);
+    if (trial.seen.disagreement.empty()) trial.seen.disagreement = JournalDisagreement(trial);
+    LeaveOutInodes(trial.seen.before.at(JournalFile));
+    LeaveOutInodes(trial.seen.after.at(JournalFile));
+}
+
 void Import(Trial& trial) {
     TempDirectory folder;
+    FixedClock clock;
     std::ostringstream err;
     int status = -1;
     trial.Run([&] { status = ImportPages(ParameterFile, ImportOptions{"in.csv", false}, err); });
-    TakeDataOutcome(trial, status, err.str());
+    TakeJournaledOutcome(trial, status, err.str());
 }
 
 void Repair(Trial& trial) {
     TempDirectory folder;
+    FixedClock clock;
     std::ostringstream out, err;
     int status = -1;
     trial.Run([&] { status = CheckDatabase(CheckOptions{"", true, PartialRecord::Unset}, out, err); });
-    TakeDataOutcome(trial, status, out.str() + err.str());
+    TakeJournaledOutcome(trial, status, out.str() + err.str());
 }
 
 const std::string PageDown = KeyPageDown;
@@ -193,6 +284,9 @@ const std::vector<FileCall> InPlace = {FileCall::Pwrite, FileCall::Fdatasync};
 const std::vector<FileCall> Replacing = {FileCall::Open, FileCall::Fallocate, FileCall::Pwrite, FileCall::Fsync,
                                          FileCall::Rename};
 const std::vector<FileCall> Atomic = {FileCall::Open, FileCall::Pwrite, FileCall::Fsync, FileCall::Rename};
+// Setup's: the journal's entry synced, and the placeholder for the old pages removed.
+const std::vector<FileCall> SetupCalls = {FileCall::Open,      FileCall::Pwrite, FileCall::Fsync,
+                                          FileCall::Fdatasync, FileCall::Rename, FileCall::Unlink};
 
 std::vector<WritingPath> WritingPaths() {
     return {
@@ -203,14 +297,15 @@ std::vector<WritingPath> WritingPaths() {
         {"Append", SoundDatabase, EditorAction({PageDown}, {KeyF2}), {{PageFile}, Untouched}, Replacing},
         {"Delete", SoundDatabase, EditorAction({PageDown}, {KeyDelete, "y", KeyEnter}), {{PageFile}, Untouched},
          Replacing},
-        {"Repair", DamagedDatabase, Repair, {{PageFile, PageFile + ".bak"}, Untouched},
-         {FileCall::Open, FileCall::Pwrite, FileCall::Fsync, FileCall::Link, FileCall::Rename}},
+        {"Repair", Journaled(DamagedDatabase), Repair, {{JournalFile}, {PageFile, PageFile + ".bak"}, Untouched},
+         {FileCall::Open, FileCall::Pwrite, FileCall::Fsync, FileCall::Fdatasync, FileCall::Link, FileCall::Rename}},
         {"SetupCreate", SoundDatabase, SetupAction("new.vrt", false),
-         {{"NEW.@#@", "NEW.VRT", PageFile, ParameterFile}, {PointerFile}}, Atomic},
+         {{"NEW.@#@", "NEW.VRT", PageFile, ParameterFile}, {PointerFile}}, SetupCalls, "NEW.VRT"},
         {"SetupOverwrite", SoundDatabase, SetupAction("t.vrt", true), {{PageFile, ParameterFile}, {PointerFile}},
-         Atomic},
+         SetupCalls, ParameterFile},
         {"TextExport", SoundDatabase, ExportText, {{ExportFile}, {PageFile, ParameterFile, PointerFile}}, Atomic},
-        {"Import", SoundDatabase, Import, {{PageFile}, Untouched}, Atomic},
+        {"Import", Journaled(SoundDatabase), Import, {{JournalFile}, {PageFile}, Untouched},
+         {FileCall::Open, FileCall::Pwrite, FileCall::Fsync, FileCall::Fdatasync, FileCall::Rename}},
     };
 }
 

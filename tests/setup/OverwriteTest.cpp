@@ -14,6 +14,7 @@
 #include "common/FileErrors.h"
 #include "storage/EditLock.h"
 #include "storage/FileNames.h"
+#include "storage/journal/Recovery.h"
 
 namespace vrt {
 namespace {
@@ -27,15 +28,24 @@ std::string NewParameters(const std::string& base) {
     return base + ".@#@\r\n 2 \r\n 13 \r\n 3 \r\n 8 \r\nA\r\nB\r\nx\r\ny\r\nz\r\n";
 }
 
-// Every entry of the working directory: a file's bytes, a folder as "<folder>".
+// Every entry of the working directory: a file's bytes, a folder as
+// "<folder>". The journal, which every attempt appends to, is left out:
+// NothingIsCutOff looks at it.
 using Entries = std::map<std::string, std::string>;
 Entries DirectoryEntries() {
     Entries entries;
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
         const std::string name = entry.path().filename().string();
-        entries[name] = entry.is_directory() ? "<folder>" : ReadFile(name);
+        if (!name.ends_with(".JNL")) entries[name] = entry.is_directory() ? "<folder>" : ReadFile(name);
     }
     return entries;
+}
+
+// The journal of ABC.VRT, if any, leaves nothing for the next start to do:
+// a failure taken back is entered as not made.
+void ExpectNothingCutOff() {
+    const Recovery report = RecoverDatabase("ABC.VRT", RecoveryMode::Report);
+    EXPECT_FALSE(report.needed) << report.message;
 }
 
 // Setup run from its menu on the current database ABC.VRT, as the program
@@ -162,6 +172,7 @@ TEST(Overwrite, AFileThatCannotBeReplacedLeavesTheOldDatabase) {
         EXPECT_EQ(run.script.buzzes, 1);
         EXPECT_GE(run.script.nowMs - run.buzzMs, 2000.0) << "held before the screen goes";
         EXPECT_EQ(DirectoryEntries(), before);
+        ExpectNothingCutOff();
         run.ExpectLayoutUnchanged();
     }
 }
@@ -184,22 +195,32 @@ TEST(Overwrite, APointerFileThatCannotBeWrittenLeavesTheOldDatabaseCurrent) {
     run.ExpectLayoutUnchanged();
 }
 
-TEST(Overwrite, APageFileInAFolderThatMayNotBeWrittenLeavesTheOldDatabase) {
-    OverwriteRun run;
-    const std::string skipped = RunWithFilePermissions([&] {
-        run.WriteOldDatabase();
-        const Entries before = DirectoryEntries();
-        ASSERT_EQ(chmod(".", 0555), 0);
-        run.TypeOverwrite();
-        const bool returned = run.Returns(1);
-        chmod(".", 0755);
-        ASSERT_TRUE(returned);
-        EXPECT_EQ(run.Row(25), Padded("Could not write ABC.@#@: " + FileErrorText(EACCES)));
-        EXPECT_EQ(run.script.buzzes, 1);
-        EXPECT_EQ(DirectoryEntries(), before);
-        run.ExpectLayoutUnchanged();
-    });
-    if (!skipped.empty()) GTEST_SKIP() << skipped;
+// The name the old pages are to go to is the first thing made: that fails,
+// and no journal is made, nor an entry put in one that is there.
+TEST(Overwrite, AFolderThatMayNotBeWrittenLeavesTheOldDatabase) {
+    for (const bool journal : {false, true}) {
+        SCOPED_TRACE(journal ? "a journal there" : "no journal yet");
+        OverwriteRun run;
+        const std::string skipped = RunWithFilePermissions([&] {
+            run.WriteOldDatabase();
+            if (journal) WriteFile("ABC.JNL", "");
+            const Entries before = DirectoryEntries();
+            ASSERT_EQ(chmod(".", 0555), 0);
+            run.TypeOverwrite();
+            const bool returned = run.Returns(1);
+            chmod(".", 0755);
+            ASSERT_TRUE(returned);
+            EXPECT_EQ(run.Row(25), Padded("Could not write ABC.@#@: " + FileErrorText(EACCES)));
+            EXPECT_EQ(run.script.buzzes, 1);
+            EXPECT_EQ(DirectoryEntries(), before);
+            EXPECT_EQ(std::filesystem::exists("ABC.JNL"), journal);
+            if (journal) {
+                EXPECT_EQ(ReadFile("ABC.JNL"), "");
+            }
+            run.ExpectLayoutUnchanged();
+        });
+        if (!skipped.empty()) GTEST_SKIP() << skipped;
+    }
 }
 
 TEST(Overwrite, AnEditorThatTookThePagesDuringTheQuestionsIsNotOverwritten) {

@@ -101,23 +101,27 @@ Outcome RecoverInPlace(Situation& situation, RecoveryMode mode) {
     if (entry.kind == EntryKind::Fields) offset += recordLength - NameWidth - DepartmentWidth;
     if (entry.page < 1 || entry.after.empty() || entry.before.size() != entry.after.size()) return Outcome::Settled;
     const std::string pagePath = ResolveFileName(layout.pageFileName);
-    int error = 0;
-    Descriptor page;
-    page.fd = OpenRegularFile(pagePath, mode == RecoveryMode::Act ? O_RDWR : O_RDONLY, error);
-    if (page.fd < 0) return Outcome::Settled;
-    if (mode == RecoveryMode::Act && TryLock(page.fd, LockHolder::Editor) == LockState::HeldElsewhere) {
-        return Outcome::Settled;
+    // Looked at first without the lock, as every load of the database does;
+    // the lock is taken only for a change to make.
+    for (const bool changing : {false, true}) {
+        int error = 0;
+        Descriptor page;
+        page.fd = OpenRegularFile(pagePath, changing ? O_RDWR : O_RDONLY, error);
+        if (page.fd < 0) return Outcome::Settled;
+        if (changing && TryLock(page.fd, LockHolder::Editor) == LockState::HeldElsewhere) return Outcome::Settled;
+        std::string bytes(entry.after.size(), '\0');
+        std::size_t got = 0;
+        ReadAllAt(page.fd, bytes, offset, got);
+        if (bytes == entry.after) return Outcome::Settled;
+        // A mark that is neither was changed since by something else.
+        if (entry.kind == EntryKind::Mark && bytes != entry.before) return Outcome::Settled;
+        if (mode == RecoveryMode::Report) return Outcome::Finish;
+        if (!changing) continue;
+        FileResult written = WriteAllAt(page.fd, entry.after, offset);
+        if (written && Calls().fdatasync(page.fd) != 0) written = {errno};
+        if (!written) Fail(situation, pagePath, written.error);
+        return Outcome::Finish;
     }
-    std::string bytes(entry.after.size(), '\0');
-    std::size_t got = 0;
-    ReadAllAt(page.fd, bytes, offset, got);
-    if (bytes == entry.after) return Outcome::Settled;
-    // A mark that is neither was changed since by something else.
-    if (entry.kind == EntryKind::Mark && bytes != entry.before) return Outcome::Settled;
-    if (mode == RecoveryMode::Report) return Outcome::Finish;
-    FileResult written = WriteAllAt(page.fd, entry.after, offset);
-    if (written && Calls().fdatasync(page.fd) != 0) written = {errno};
-    if (!written) Fail(situation, pagePath, written.error);
     return Outcome::Finish;
 }
 
@@ -144,15 +148,44 @@ Outcome RecoverReplacement(Situation& situation, RecoveryMode mode) {
     return Outcome::Undo;
 }
 
+std::vector<std::string> FolderNames() {
+    std::vector<std::string> names;
+    if (DIR* folder = opendir(".")) {
+        while (const dirent* item = readdir(folder)) names.emplace_back(item->d_name);
+        closedir(folder);
+    }
+    return names;
+}
+
+// Whether the process that made the temporary file of that name has ended.
+bool WriterEnded(const std::string& name) {
+    const long writer = ReplacementWriter(name);
+    return writer > 0 && kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH;
+}
+
+// The temporary files that the ended setup process of entry wrote the new
+// parameter file into and never renamed: nothing is lost with them.
+void RemoveNewParameterFiles(const JournalEntry& entry) {
+    if (!WriterEnded(entry.tempName)) return;
+    std::string bytes;
+    for (const std::string& name : FolderNames()) {
+        if (name != entry.tempName && ReplacementWriter(name) == ReplacementWriter(entry.tempName) &&
+            ReadWholeFile(name, bytes) && HashBytes(bytes) == entry.parameterHash) {
+            RemoveFile(name);
+        }
+    }
+}
+
 // Setup's create or overwrite, made as setup/ExistingFiles.cpp makes it: an
-// empty placeholder at tempName, the entry, the old page file renamed to
-// tempName, an empty page file at its name, the new parameter file, then
-// tempName removed. The new parameter file in place, over pages that were set
-// aside, means the new database is complete: once the folder's sync has made
-// that hold, the old pages set aside and the other spellings of the page file
-// go. Before that the old database is put back: its pages come back from
-// tempName over the empty page file, or the placeholder goes, or an empty
-// page file made where there was none.
+// empty placeholder at tempName, the entry, the old page file (if any)
+// renamed over the placeholder, an empty page file at its name, the new
+// parameter file, then tempName removed. The new parameter file in place,
+// with the old page file moved from its name, means the new database is
+// complete: once the folder's sync has made that hold, what stands at
+// tempName and the other spellings of the page file go. Before that the old
+// database is put back: its pages come back from tempName over the empty
+// page file, or the placeholder goes with an empty page file made where
+// there was none, and so do parameter files written and never renamed.
 Outcome SettleLayout(Situation& situation, RecoveryMode mode) {
     const JournalEntry& entry = situation.entry;
     const bool named = IsPlainFileName(entry.tempName);
@@ -162,9 +195,12 @@ Outcome SettleLayout(Situation& situation, RecoveryMode mode) {
     const bool placeholder =
         keptInode != 0 && !pagesKept && lstat(entry.tempName.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) &&
         kept.st_size == 0;
-    const bool pagesUntouched = entry.oldInode != 0 && InodeOf(entry.pageFile) == entry.oldInode;
+    // Overwritten with the layout it had, the parameter file is the new one
+    // from the start: then the old pages must have made way for the empty ones.
+    const unsigned long long pageInode = InodeOf(entry.pageFile);
+    const bool pagesInWay = entry.oldInode != 0 && (pageInode == entry.oldInode || (pagesKept && pageInode == 0));
     std::string parameterBytes;
-    const bool isNew = !pagesUntouched && ReadWholeFile(entry.parameterFile, parameterBytes) &&
+    const bool isNew = !pagesInWay && ReadWholeFile(entry.parameterFile, parameterBytes) &&
                        HashBytes(parameterBytes) == entry.parameterHash;
     if (isNew) {
         std::vector<std::string> leftOver;
@@ -181,6 +217,7 @@ Outcome SettleLayout(Situation& situation, RecoveryMode mode) {
         for (const std::string& name : leftOver) {
             if (FileResult removed = RemoveFile(name); !removed) Fail(situation, name, removed.error);
         }
+        RemoveNewParameterFiles(entry);
         return Outcome::Finish;
     }
     if (mode == RecoveryMode::Report) return Outcome::Undo;
@@ -189,13 +226,15 @@ Outcome SettleLayout(Situation& situation, RecoveryMode mode) {
     struct stat page {};
     if (pagesKept) {
         result = RenameFile(entry.tempName, entry.pageFile);
-    } else if (placeholder) {
-        result = RemoveFile(entry.tempName);
-    } else if (entry.oldInode == 0 && lstat(entry.pageFile.c_str(), &page) == 0 && S_ISREG(page.st_mode) &&
-               page.st_size == 0) {
-        failedOn = entry.pageFile;
-        result = RemoveFile(entry.pageFile);
+    } else {
+        if (placeholder) result = RemoveFile(entry.tempName);
+        if (result && entry.oldInode == 0 && lstat(entry.pageFile.c_str(), &page) == 0 && S_ISREG(page.st_mode) &&
+            page.st_size == 0) {
+            failedOn = entry.pageFile;
+            result = RemoveFile(entry.pageFile);
+        }
     }
+    if (result) RemoveNewParameterFiles(entry);
     if (result) result = SyncFolder();
     if (!result) {
         Fail(situation, failedOn, result.error);
@@ -205,8 +244,9 @@ Outcome SettleLayout(Situation& situation, RecoveryMode mode) {
     return Outcome::Undo;
 }
 
-// Setup holds the lock on the old page file wherever it stands, an editor
-// on the page file: while either does, the change is not touched.
+// While setup makes the change it holds the lock on the old page file,
+// wherever that stands, and on the placeholder; an editor holds the page
+// file's: while any is held, the change is not touched.
 Outcome RecoverLayout(Situation& situation, RecoveryMode mode) {
     const JournalEntry& entry = situation.entry;
     if (!IsPlainFileName(entry.parameterFile) || !IsPlainFileName(entry.pageFile)) return Outcome::Settled;
@@ -236,16 +276,11 @@ std::string Words(const Situation& situation) {
 // off before anything went into it (setup's placeholder before its entry, a
 // replacement before its first write): nothing is lost with it.
 void RemoveEmptyLeftovers() {
-    std::vector<std::string> names;
-    if (DIR* folder = opendir(".")) {
-        while (const dirent* item = readdir(folder)) names.emplace_back(item->d_name);
-        closedir(folder);
-    }
-    for (const std::string& name : names) {
-        const long writer = ReplacementWriter(name);
-        if (writer <= 0 || kill(static_cast<pid_t>(writer), 0) == 0 || errno != ESRCH) continue;
+    for (const std::string& name : FolderNames()) {
         struct stat status {};
-        if (lstat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0) RemoveFile(name);
+        if (WriterEnded(name) && lstat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0) {
+            RemoveFile(name);
+        }
     }
 }
 
