@@ -78,6 +78,12 @@ void ShowNote(Console& console, const std::string& text) {
 
 void ClearNote(Console& console) { ClearWriteFailure(console, NoteKey); }
 
+bool NoteShown(const Console& console) {
+    const auto row25 = console.screen.cells.begin() + (ScreenRows - 1) * ScreenColumns;
+    return console.failure.fileName == NoteKey &&
+           std::equal(console.failure.shown.begin(), console.failure.shown.end(), row25);
+}
+
 void ShowPendingNote(Console& console) {
     if (console.pendingNote.empty()) return;
     ShowNote(console, console.pendingNote);

@@ -25,6 +25,8 @@ void ClearNotFound(Console& console);
 // takes it away again.
 void ShowNote(Console& console, const std::string& text);
 void ClearNote(Console& console);
+// Whether row 25 still shows a note.
+bool NoteShown(const Console& console);
 // Shows the note kept for the next screen, if there is one.
 void ShowPendingNote(Console& console);
 // Once fileName has been written, a failure row 25 shows for it goes, and

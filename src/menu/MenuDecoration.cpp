@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/Numbers.h"
+#include "console/Failure.h"
 
 namespace vrt {
 
@@ -40,8 +41,11 @@ void DecorateOneCell(Console& console) {
         row = RandomBelow(platform, ScreenRows) + 1;
         column = RandomBelow(platform, ScreenColumns) + 1;
     } while (InsideBox(row, column));
-    MoveCursor(screen, row, column);
     const int code = static_cast<int>(RoundHalfEven(platform.random() * 180 + 30));
+    // A note on row 25 (a change cut off and put right) stays readable; the
+    // draw is the same, so the sparkle elsewhere is too.
+    if (row == ScreenRows && NoteShown(console)) return;
+    MoveCursor(screen, row, column);
     WriteText(screen, std::string(1, static_cast<char>(code)));
 }
 

@@ -296,3 +296,24 @@ TEST(MainMenu, EachDisplayStartsItsOwnRandomSequence) {
 
 }  // namespace
 }  // namespace vrt
+
+namespace vrt {
+namespace {
+
+// A note kept for the menu (a change cut off and put right) is shown on row
+// 25 and stays readable while the decoration sparkles over the rest.
+TEST(MainMenu, APendingNoteStaysOnRow25WhileTheMenuSparkles) {
+    MenuRun run;
+    run.console.pendingNote = "A change cut off at 10:42 was finished: page 3's name line";
+    run.Idle(3000);
+    EXPECT_EQ(ScreenRowText(run.console.screen, ScreenRows).substr(0, 58),
+              "A change cut off at 10:42 was finished: page 3's name line");
+    EXPECT_EQ(run.console.pendingNote, "");
+    // Without a note row 25 is sparkled over like any other edge row.
+    MenuRun plain;
+    plain.Idle(3000);
+    EXPECT_NE(ScreenRowText(plain.console.screen, ScreenRows), std::string(ScreenColumns, ' '));
+}
+
+}  // namespace
+}  // namespace vrt
