@@ -149,7 +149,11 @@ void Trial::Prepare() {
 }
 
 void Trial::Arm() {
-    if (!armed) armed.emplace(fault.call, fault.n, fault.error);
+    if (armed) return;
+    // What the keys before the fault wrote (a change that an undo then
+    // takes back) is the old state of the files.
+    seen.before = ReadFiles(FileNames(path));
+    armed.emplace(fault.call, fault.n, fault.error);
 }
 
 void Trial::Finish() {

@@ -27,7 +27,7 @@ struct Fault {
 
 // What one run of a path left and said.
 struct Observed {
-    Files before;  // just before the fault was armed
+    Files before;  // as the fault was armed
     Files after;
     std::array<long long, static_cast<std::size_t>(FileCall::Count)> counts{};
     bool injected = false;  // whether the call chosen came and failed
@@ -61,7 +61,8 @@ struct Trial {
 
     // Writes the fixture and reads the files as they are before the action.
     void Prepare();
-    // Arms the fault, once; the calls are counted from here.
+    // Arms the fault, once, and reads the files as they are then; the calls
+    // are counted from here.
     void Arm();
     // Disarms the fault and reads what the action left.
     void Finish();
