@@ -123,6 +123,21 @@ FileResult ReplacePageFile(PageFile& file, const std::vector<Piece>& pieces, Jou
     return finished;
 }
 
+// The page file replaced by pieces that put bytes in as record n, entered as
+// an insertion.
+FileResult PutRecordIn(PageFile& file, long long n, const std::string& bytes, const std::vector<Piece>& pieces,
+                       const ChangeTag& tag, JournalEntry* written) {
+    JournalEntry entry;
+    entry.role = tag.role;
+    entry.target = tag.target;
+    entry.kind = EntryKind::Insert;
+    entry.page = n;
+    entry.after = bytes;
+    const FileResult result = ReplacePageFile(file, pieces, entry);
+    if (written != nullptr) *written = entry;
+    return result;
+}
+
 // count records of the old file from record first on, as ReadRecord reads
 // them.
 Piece OldRecords(const PageFile& file, long long first, long long count) {
@@ -258,16 +273,9 @@ FileResult InsertRecord(PageFile& file, long long n, const PageRecord& page, con
     if (!RecordOffset(file, count + 2, offset)) return {EFBIG};
     const std::string bytes = EncodeRecord(page);
     if (static_cast<long long>(bytes.size()) != file.recordLength) return {EINVAL};
-    JournalEntry entry;
-    entry.role = tag.role;
-    entry.target = tag.target;
-    entry.kind = EntryKind::Insert;
-    entry.page = n;
-    entry.after = bytes;
-    const FileResult result = ReplacePageFile(
-        file, {OldRecords(file, 1, n - 1), Piece{0, 0, &bytes}, OldRecords(file, n, count - n + 1)}, entry);
-    if (written != nullptr) *written = entry;
-    return result;
+    return PutRecordIn(file, n, bytes,
+                       {OldRecords(file, 1, n - 1), Piece{0, 0, &bytes}, OldRecords(file, n, count - n + 1)}, tag,
+                       written);
 }
 
 FileResult RestoreRecord(PageFile& file, long long n, const PageRecord& page, const ChangeTag& tag,
@@ -277,16 +285,9 @@ FileResult RestoreRecord(PageFile& file, long long n, const PageRecord& page, co
     if (!RecordOffset(file, n, start) || start > length) return {EINVAL};
     const std::string bytes = EncodeRecord(page);
     if (static_cast<long long>(bytes.size()) != file.recordLength) return {EINVAL};
-    JournalEntry entry;
-    entry.role = tag.role;
-    entry.target = tag.target;
-    entry.kind = EntryKind::Insert;
-    entry.page = n;
-    entry.after = bytes;
-    const FileResult result = ReplacePageFile(
-        file, {Piece{0, start, nullptr}, Piece{0, 0, &bytes}, Piece{start, length - start, nullptr}}, entry);
-    if (written != nullptr) *written = entry;
-    return result;
+    return PutRecordIn(file, n, bytes,
+                       {Piece{0, start, nullptr}, Piece{0, 0, &bytes}, Piece{start, length - start, nullptr}}, tag,
+                       written);
 }
 
 FileResult DeleteRecord(PageFile& file, long long n, const ChangeTag& tag, JournalEntry* written) {
