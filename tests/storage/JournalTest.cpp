@@ -76,6 +76,11 @@ TEST(JournalEntryTest, EveryKindRoundTripsAndAnyDamagedLineIsRefused) {
         JournalEntry back;
         ASSERT_TRUE(DecodeEntry(text, back));
         EXPECT_EQ(EncodeEntry(back), line);
+        unsigned uid = 0;
+        char kind = 0;
+        ASSERT_TRUE(PeekEntry(text, uid, kind));
+        EXPECT_EQ(uid, entry.uid);
+        EXPECT_EQ(kind, static_cast<char>(entry.kind));
         for (std::size_t at = 0; at < text.size(); at += 7) {
             std::string damaged = text;
             damaged[at] = damaged[at] == '1' ? '2' : '1';

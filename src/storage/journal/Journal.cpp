@@ -143,8 +143,9 @@ void ReadFromEnd(JournalReader& reader, const Journal& journal) {
     reader.position = journal.fd >= 0 ? journal.length : 0;
 }
 
-bool PreviousEntry(JournalReader& reader, JournalEntry& entry) {
+bool PreviousEntry(JournalReader& reader, JournalEntry& entry, LineFilter wanted, const void* context) {
     std::string& pending = reader.pending;
+    std::string& line = reader.line;
     while (!pending.empty() || reader.position > 0) {
         // The line that ends where the pending bytes end starts after the
         // '\n' before its own; more is read until that one is in sight.
@@ -163,8 +164,13 @@ bool PreviousEntry(JournalReader& reader, JournalEntry& entry) {
         const long long lineEnd = reader.position + static_cast<long long>(pending.size());
         // A line without its '\n' was cut short while it was appended.
         const bool whole = pending.back() == '\n';
-        const std::string line = pending.substr(from, pending.size() - from - (whole ? 1 : 0));
+        line.assign(pending, from, pending.size() - from - (whole ? 1 : 0));
         pending.resize(from);
+        // Lines the caller has no use for are passed over before their
+        // checksum is worked out.
+        unsigned uid = 0;
+        char kind = 0;
+        if (whole && wanted != nullptr && PeekEntry(line, uid, kind) && !wanted(uid, kind, context)) continue;
         if (whole && DecodeEntry(line, entry)) {
             reader.lastEnd = lineEnd;
             return true;

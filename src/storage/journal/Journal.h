@@ -62,11 +62,15 @@ struct JournalReader {
     long long position = 0;  // where the bytes not yet read end
     std::string pending;     // read, not yet split into lines
     long long lastEnd = 0;   // just past the '\n' of the entry given last
+    std::string line;        // the line looked at last, kept for its buffer
 };
 void ReadFromEnd(JournalReader& reader, const Journal& journal);
 // The entry before the last one given; false at the start of the journal.
-// Lines that are not whole entries are passed over.
-bool PreviousEntry(JournalReader& reader, JournalEntry& entry);
+// Lines that are not whole entries are passed over, and with wanted given
+// those of whose user and kind it says false.
+using LineFilter = bool (*)(unsigned uid, char kind, const void* context);
+bool PreviousEntry(JournalReader& reader, JournalEntry& entry, LineFilter wanted = nullptr,
+                   const void* context = nullptr);
 // The journal's last entry; false when it has none.
 bool LastEntry(const Journal& journal, JournalEntry& entry);
 // Every entry from the first, in order, until visit returns false.

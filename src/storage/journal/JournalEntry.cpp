@@ -102,6 +102,23 @@ std::string HexNumber(unsigned long long value) {
 
 }  // namespace
 
+bool PeekEntry(std::string_view line, unsigned& uid, char& kind) {
+    // seq, time, uid, program, then the role and kind.
+    std::size_t start = 0;
+    for (int token = 0; token < 4; ++token) {
+        const std::size_t blank = line.find(' ', start);
+        if (blank == std::string_view::npos) return false;
+        if (token == 2) {
+            const auto [end, error] = std::from_chars(line.data() + start, line.data() + blank, uid);
+            if (error != std::errc() || end != line.data() + blank) return false;
+        }
+        start = blank + 1;
+    }
+    if (line.size() < start + 2) return false;
+    kind = line[start + 1];
+    return true;
+}
+
 unsigned long long HashBytes(const std::string& bytes) {
     unsigned long long hash = 14695981039346656037ull;
     for (const char byte : bytes) {

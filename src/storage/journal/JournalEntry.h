@@ -4,6 +4,7 @@
 // the line, so that a line cut short by a crash is known and left out.
 
 #include <string>
+#include <string_view>
 
 namespace vrt {
 
@@ -71,6 +72,9 @@ std::string EncodeEntry(const JournalEntry& entry);
 // Reads a line without its '\n'; false when it is not an entry whole and
 // unchanged (cut short, or with a checksum that does not match).
 bool DecodeEntry(const std::string& line, JournalEntry& entry);
+// The user and the kind of an entry's line, read without checking it; false
+// when the line does not have their places.
+bool PeekEntry(std::string_view line, unsigned& uid, char& kind);
 // The 64-bit FNV-1a hash of bytes.
 unsigned long long HashBytes(const std::string& bytes);
 

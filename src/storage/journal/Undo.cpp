@@ -120,7 +120,13 @@ UndoStep Step(PageFile& file, unsigned uid, Direction direction) {
     std::set<long long> decided;  // changes whose latest undo or redo has been passed
     std::vector<PageShift> shifts;
     JournalEntry entry;
-    while (PreviousEntry(reader, entry)) {
+    // Other users' marks and name lines neither count nor move pages.
+    const auto wanted = [](unsigned lineUid, char kind, const void* self) {
+        return lineUid == *static_cast<const unsigned*>(self) || kind == static_cast<char>(EntryKind::Insert) ||
+               kind == static_cast<char>(EntryKind::Delete) || kind == static_cast<char>(EntryKind::Replace) ||
+               kind == static_cast<char>(EntryKind::Layout) || kind == static_cast<char>(EntryKind::Cancel);
+    };
+    while (PreviousEntry(reader, entry, wanted, &uid)) {
         if (entry.kind == EntryKind::Cancel) {
             cancelled.insert(entry.target);
             continue;
