@@ -90,11 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fresh.parameterFileName = FileName;
     CheckLoad(fresh, bytes);
 
-    DatabaseLayout accepted{FileName, "OLD.@#@", 2, 13, 3, 8, {"A", "B"}, {"x", "y", "z"}};
+    DatabaseLayout accepted{FileName, "OLD.@#@", 2, 13, 3, 8, {"A", "B"}, {"x", "y", "z"}, {}};
     CheckLoad(accepted, bytes);
 
     DatabaseLayout wild{FileName, "../wild", INT_MAX, INT_MIN, INT_MIN, INT_MAX,
-                        std::vector<std::string>(40, "r"), std::vector<std::string>(3, "c")};
+                        std::vector<std::string>(40, "r"), std::vector<std::string>(3, "c"), {}};
     CheckLoad(wild, bytes);
     return 0;
 }

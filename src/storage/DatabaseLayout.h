@@ -9,6 +9,18 @@ constexpr int DepartmentWidth = 30;
 constexpr int MaxRows = 17;
 constexpr int MaxColumns = 100;
 
+// The parameter file a layout was loaded from, so that a screen showing it
+// can tell whether the file at the name is still that one: its device and
+// inode, and its size and change time (which every write moves, and which an
+// inode number used again for a new file does not share).
+struct LoadedFile {
+    bool read = false;  // false: no file was read
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = 0;
+    long long changedNs = 0;
+};
+
 // The structure of the current database, loaded from the pointer file and
 // the parameter file. Titles are indexed from 0 here: rowTitles[0] is row 1.
 struct DatabaseLayout {
@@ -20,6 +32,7 @@ struct DatabaseLayout {
     int columnWidth = 0;
     std::vector<std::string> rowTitles;
     std::vector<std::string> columnTitles;
+    LoadedFile loadedFrom;
 };
 
 }  // namespace vrt

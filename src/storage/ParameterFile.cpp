@@ -1,6 +1,7 @@
 #include "storage/ParameterFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,11 +41,23 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
     return lines;
 }
 
+LoadedFile IdentityOf(const struct stat& status) {
+    return {true, static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino),
+            static_cast<long long>(status.st_size),
+            static_cast<long long>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec};
+}
+
+bool SameFile(const LoadedFile& a, const LoadedFile& b) {
+    return a.read == b.read && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.changedNs == b.changedNs;
+}
+
 // The whole file, read without following a link or waiting on a pipe; false
-// with error set when it cannot be read.
-bool ReadWholeFile(const std::string& name, std::string& bytes, int& error) {
+// with error set when it cannot be read. identity is that of the file read.
+bool ReadWholeFile(const std::string& name, std::string& bytes, int& error, LoadedFile& identity) {
     const int fd = OpenRegularFile(name, O_RDONLY, error);
     if (fd < 0) return false;
+    if (struct stat status {}; fstat(fd, &status) == 0) identity = IdentityOf(status);
     bytes.clear();
     std::string part(1 << 16, '\0');
     for (long long offset = 0; offset < LargestRead;) {
@@ -155,8 +168,9 @@ std::string ReadParameterFile(DatabaseLayout& layout) {
     std::string bytes;
     int error = 0;
     layout.pageFileName.clear();
+    layout.loadedFrom = {};
     if (!IsPlainFileName(layout.parameterFileName) ||
-        !ReadWholeFile(ResolveFileName(layout.parameterFileName), bytes, error)) {
+        !ReadWholeFile(ResolveFileName(layout.parameterFileName), bytes, error, layout.loadedFrom)) {
         if (error == ELOOP || error == NotRegularFile) return "it is " + FileErrorText(error);
         if (error == 0 || error == ENOENT) return "";
         return "it cannot be read: " + FileErrorText(error);
@@ -186,6 +200,22 @@ std::string LoadParameterFile(DatabaseLayout& layout) {
         layout.columnTitles.assign(ListSize(layout.columnCount, MaxColumns), "");
     }
     return problem;
+}
+
+bool LayoutStillCurrent(const DatabaseLayout& layout, std::string* problem) {
+    LoadedFile named;
+    struct stat status {};
+    if (IsPlainFileName(layout.parameterFileName) &&
+        lstat(ResolveFileName(layout.parameterFileName).c_str(), &status) == 0) {
+        named = IdentityOf(status);
+    }
+    if (SameFile(named, layout.loadedFrom)) return true;
+    // Another file, or this one written since: what it gives now decides.
+    DatabaseLayout now;
+    now.parameterFileName = layout.parameterFileName;
+    const std::string found = LoadParameterFile(now);
+    if (problem != nullptr) *problem = found;
+    return found.empty() && EncodeParameterFile(now) == EncodeParameterFile(layout);
 }
 
 std::string EncodeParameterFile(const DatabaseLayout& layout) {

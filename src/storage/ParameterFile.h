@@ -17,6 +17,13 @@ namespace vrt {
 // refused file leaves the page file name empty, so nothing from it is used
 // as a path. vrt and vrt-data both refuse by this one rule.
 std::string LoadParameterFile(DatabaseLayout& layout);
+// Whether the layout in use is still the one the file at
+// layout.parameterFileName gives: the file it was loaded from, unchanged
+// since (or, as then, no file), or else a file read now with the same page
+// file name, sizes and titles. Another window's setup puts a new file there.
+// problem, when given, gets what LoadParameterFile says of the file read now
+// ("" when it was not read or can be used).
+bool LayoutStillCurrent(const DatabaseLayout& layout, std::string* problem = nullptr);
 // The file's bytes as the setup screen writes them.
 std::string EncodeParameterFile(const DatabaseLayout& layout);
 // Writes the file whole under layout.parameterFileName, replacing an old one

@@ -11,6 +11,7 @@
 #include "grid/GridGeometry.h"
 #include "grid/Notice.h"
 #include "info/InformationWindow.h"
+#include "viewer/LayoutCheck.h"
 #include "viewer/TextExport.h"
 #include "viewer/TotalsScreen.h"
 
@@ -80,6 +81,20 @@ bool FollowReplacement(Console& console, PageFile& pageFile, ViewedFile& viewed,
     return true;
 }
 
+// What a key that reads the pages finds first.
+enum class FilesNow { Same, Reopened, OtherLayout };
+
+// The page file followed to its name, then the parameter file checked. Setup
+// in another window puts the new page file in place before the new parameter
+// file, so the check is made on every key that reads, not only on the one
+// that finds the page file replaced.
+FilesNow CheckFiles(Console& console, const DatabaseLayout& layout, PageFile& pageFile, ViewedFile& viewed,
+                    long long& currentPage) {
+    const bool reopened = FollowReplacement(console, pageFile, viewed, currentPage);
+    if (LayoutReplacedElsewhere(console, layout)) return FilesNow::OtherLayout;
+    return reopened ? FilesNow::Reopened : FilesNow::Same;
+}
+
 }  // namespace
 
 void ViewDatabase(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page) {
@@ -101,16 +116,19 @@ void ViewDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
         DrawPageIndicator(screen, currentPage, viewed.pageCount, shown.number);
         const std::string key = WaitForKey(console);
         if (key == KeyPageDown || key == KeyDown) {
-            FollowReplacement(console, pageFile, viewed, currentPage);
+            if (CheckFiles(console, layout, pageFile, viewed, currentPage) == FilesNow::OtherLayout) return;
             // On the last page this shows it again, as read now.
             currentPage = std::min(currentPage + 1, viewed.pageCount);
             DrawPage(screen, layout, pageFile, page, shown, currentPage);
         } else if (key == KeyPageUp || key == KeyUp) {
             const long long before = currentPage;
-            const bool reopened = FollowReplacement(console, pageFile, viewed, currentPage);
+            const FilesNow now = CheckFiles(console, layout, pageFile, viewed, currentPage);
+            if (now == FilesNow::OtherLayout) return;
             currentPage = std::clamp(before - 1, 1LL, viewed.pageCount);
             // The page shown came from the file that was replaced.
-            if (currentPage != before || reopened) DrawPage(screen, layout, pageFile, page, shown, currentPage);
+            if (currentPage != before || now == FilesNow::Reopened) {
+                DrawPage(screen, layout, pageFile, page, shown, currentPage);
+            }
         } else if (key == KeyLeft) {
             shown = MoveSideways(screen, layout, page, columnCursor, -perScreen);
         } else if (key == KeyRight) {
@@ -118,16 +136,17 @@ void ViewDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
         } else if (key == KeyF1 || key == "h" || key == "H") {  // the letter alone: Up is 0 and 'H'
             ShowInformationWindow(console);
         } else if (key == KeyF5) {
-            if (FollowReplacement(console, pageFile, viewed, currentPage)) {
-                DrawPage(screen, layout, pageFile, page, shown, currentPage);
-            }
-            ExportDatabaseText(console, layout, pageFile, page, viewed.pageCount, currentPage);
+            const FilesNow now = CheckFiles(console, layout, pageFile, viewed, currentPage);
+            if (now == FilesNow::OtherLayout) return;
+            if (now == FilesNow::Reopened) DrawPage(screen, layout, pageFile, page, shown, currentPage);
+            if (!ExportDatabaseText(console, layout, pageFile, page, viewed.pageCount, currentPage)) return;
         } else if (key == KeyF6) {
             // The totals count the pages of the file as it is now.
-            if (FollowReplacement(console, pageFile, viewed, currentPage)) {
-                DrawPage(screen, layout, pageFile, page, shown, currentPage);
-            }
+            const FilesNow now = CheckFiles(console, layout, pageFile, viewed, currentPage);
+            if (now == FilesNow::OtherLayout) return;
+            if (now == FilesNow::Reopened) DrawPage(screen, layout, pageFile, page, shown, currentPage);
             const TotalsExit back = ShowTotalsScreen(console, layout, pageFile, shown.firstColumn);
+            if (back.layoutReplaced) return;
             if (back.page > 0) {
                 viewed.pageCount = PageCount(pageFile);
                 currentPage = std::min(back.page, viewed.pageCount);
@@ -138,10 +157,11 @@ void ViewDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
             }
         } else if (key == KeyF3 || key == KeyCtrlF) {
             // The find reads the file as it is now.
-            const bool reopened = FollowReplacement(console, pageFile, viewed, currentPage);
+            const FilesNow now = CheckFiles(console, layout, pageFile, viewed, currentPage);
+            if (now == FilesNow::OtherLayout) return;
             const long long found = AskForPage(console, pageFile, currentPage, viewed.pageCount);
             if (found != 0) currentPage = found;
-            if (found != 0 || reopened) DrawPage(screen, layout, pageFile, page, shown, currentPage);
+            if (found != 0 || now == FilesNow::Reopened) DrawPage(screen, layout, pageFile, page, shown, currentPage);
         } else if (key == KeyEsc) {
             return;
         }

@@ -1,5 +1,6 @@
 #include "viewer/TextExport.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
 #include "storage/RegularFiles.h"
+#include "viewer/LayoutCheck.h"
 
 namespace vrt {
 
@@ -23,9 +25,11 @@ constexpr int MessageLength = 11;
 // grow with the number of pages.
 constexpr std::size_t ChunkBytes = 256 * 1024;
 
-// Writes the blocks of every page, reading each into page on the way.
+// Writes the blocks of every page, reading each into page on the way. The
+// file takes fileName's place only if the layout is still the database's
+// once every page is read; else layoutReplaced is set and nothing is written.
 FileResult WritePages(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
-                      long long pageCount, const std::string& fileName) {
+                      long long pageCount, const std::string& fileName, bool& layoutReplaced) {
     const ExportForm form = MakeExportForm(layout);
     ReplacementFile file;
     BeginReplacement(file, fileName);
@@ -43,7 +47,10 @@ FileResult WritePages(Console& console, const DatabaseLayout& layout, PageFile& 
         }
     }
     AppendToReplacement(file, chunk);
-    return FinishReplacement(file);
+    return FinishReplacement(file, [&] {
+        layoutReplaced = LayoutReplacedElsewhere(console, layout);
+        return FileResult{layoutReplaced ? ESTALE : 0};
+    });
 }
 
 // Why the export may not replace what stands at fileName, or 0. The rename
@@ -61,7 +68,7 @@ int ExportRefusal(const std::string& fileName) {
 
 }  // namespace
 
-void ExportDatabaseText(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+bool ExportDatabaseText(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
                         long long pageCount, long long currentPage) {
     Screen& screen = console.screen;
     SetColour(screen, 15, 0);
@@ -71,9 +78,13 @@ void ExportDatabaseText(Console& console, const DatabaseLayout& layout, PageFile
     console.platform.present(screen);
     // An existing file of another letter case is the one replaced.
     const std::string fileName = ResolveFileName(ExportFileName);
+    bool layoutReplaced = false;
     if (const int refusal = ExportRefusal(fileName); refusal != 0) {
         ShowRefusedFile(console, fileName, refusal);
-    } else if (FileResult written = WritePages(console, layout, pageFile, page, pageCount, fileName); !written) {
+    } else if (FileResult written = WritePages(console, layout, pageFile, page, pageCount, fileName, layoutReplaced);
+               layoutReplaced) {
+        return false;
+    } else if (!written) {
         ShowWriteFailure(console, fileName, written.error);
     } else {
         ClearWriteFailure(console, fileName);
@@ -83,6 +94,7 @@ void ExportDatabaseText(Console& console, const DatabaseLayout& layout, PageFile
     SetColour(screen, 7, 7);
     MoveCursor(screen, MessageRow, MessageColumn);
     WriteText(screen, std::string(MessageLength, ' '));
+    return true;
 }
 
 }  // namespace vrt

@@ -16,8 +16,11 @@ namespace vrt {
 // only once the new one is complete and on disk; a failure leaves the old
 // file as it was and is reported on row 25, and a later export that succeeds
 // takes that report away. A VRT.TXT that is a link, a pipe or a device is not
-// written: row 25 says why. Nothing else is redrawn.
-void ExportDatabaseText(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
-                        long long pageCount, long long currentPage);
+// written: row 25 says why. Nothing else is redrawn. Returns false, with
+// nothing written and at once, when the parameter file no longer gives the
+// layout once the pages are read (the database was set up anew in another
+// window): the note for the menu says why.
+[[nodiscard]] bool ExportDatabaseText(Console& console, const DatabaseLayout& layout, PageFile& pageFile,
+                                      PageRecord& page, long long pageCount, long long currentPage);
 
 }  // namespace vrt

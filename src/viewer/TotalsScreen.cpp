@@ -11,6 +11,7 @@
 #include "info/InformationWindow.h"
 #include "storage/MarkCounts.h"
 #include "storage/PageRecord.h"
+#include "viewer/LayoutCheck.h"
 #include "viewer/WhoWindow.h"
 
 namespace vrt {
@@ -112,7 +113,8 @@ TotalsExit ShowTotalsScreen(Console& console, const DatabaseLayout& layout, cons
         } else if (key == KeyEnter) {
             const long long count = CountOf(totals, cursor.row, cursor.column);
             // Read again for the list: another window may have changed the
-            // pages since they were counted.
+            // pages since they were counted, or set the database up anew.
+            if (count != 0 && LayoutReplacedElsewhere(console, layout)) return {0, cursor.column, true};
             const std::vector<MarkingPage> pages =
                 count == 0 ? std::vector<MarkingPage>{} : PagesMarking(pageFile, cursor.row, cursor.column);
             if (pages.empty()) {

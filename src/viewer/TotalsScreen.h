@@ -10,17 +10,20 @@
 namespace vrt {
 
 // Where the viewer goes on: page 0 is back to the page shown before, as it
-// was; else that page, on the column screen of column.
+// was; else that page, on the column screen of column. layoutReplaced: the
+// database was set up anew in another window, and the viewer goes too.
 struct TotalsExit {
     long long page = 0;
     int column = 1;
+    bool layoutReplaced = false;
 };
 
 // Counts the marks of every page of the open file and shows the counts in
 // the grid, the cursor on row 1 of firstColumn, until F6 or Esc or a page
 // chosen in the list of a cell. Every cell of the screen is then as it was
 // before; what the viewer is to show next is returned. Reads the page file
-// only.
+// only. An Enter that finds the parameter file giving another layout lists
+// nothing and leaves at once, the note for the menu saying why.
 TotalsExit ShowTotalsScreen(Console& console, const DatabaseLayout& layout, const PageFile& pageFile, int firstColumn);
 
 }  // namespace vrt

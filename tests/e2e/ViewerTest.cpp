@@ -116,5 +116,42 @@ TEST(Viewer, ShowsPagesMovesSidewaysAndExportsEveryPage) {
     EXPECT_TRUE(tmux.WaitForExit()) << tmux.Screen();
 }
 
+// Another process sets the viewed database up anew, as setup does: an empty
+// page file renamed into place, then a parameter file of other sizes. The
+// next key takes the viewer back to the menu, which says why, and the viewer
+// chosen again shows the new layout.
+TEST(Viewer, GoesBackToTheMenuWhenTheDatabaseIsSetUpAnewElsewhere) {
+    Tmux tmux;
+    WriteFile(tmux.File("vRT.dbs"), "V.VRT\r\n");
+    WriteFile(tmux.File("V.VRT"), ParameterFile);
+    WriteFile(tmux.File("V.@#@"), PageFile);
+    tmux.StartVrt();
+    ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
+    tmux.SendKey("3");
+    ASSERT_TRUE(tmux.WaitFor("Record 1 of 3   page 1")) << tmux.Screen();
+
+    const Outcome setup = RunWithoutTerminal(
+        {"/bin/sh", "-c",
+         ": > pages.tmp && mv pages.tmp V.@#@ && "
+         "printf 'V.@#@\\r\\n 1 \\r\\n 4 \\r\\n 2 \\r\\n 4 \\r\\nR1\\r\\nX\\r\\nY\\r\\n' > layout.tmp && "
+         "mv layout.tmp V.VRT"},
+        tmux.dir());
+    ASSERT_TRUE(setup.exited && setup.exitCode == 0) << setup.err;
+    tmux.SendKey("Down");
+    ASSERT_TRUE(tmux.WaitFor("V.VRT was set up anew in another window")) << tmux.Screen();
+    EXPECT_EQ(Line(tmux, 25).rfind("V.VRT was set up anew in another window", 0), 0u) << tmux.Screen();
+    EXPECT_NE(tmux.Screen().find(MenuPrompt), std::string::npos) << tmux.Screen();
+    EXPECT_EQ(ListDirectory(tmux.dir()), (std::vector<std::string>{"V.@#@", "V.VRT", "vRT.dbs"}));
+
+    tmux.SendKey("3");
+    ASSERT_TRUE(tmux.WaitFor("Record 1 of 1   page 1")) << tmux.Screen();
+    EXPECT_EQ(Line(tmux, 1), "    X   Y");
+    EXPECT_EQ(Line(tmux, 3), "") << tmux.Screen();
+    tmux.SendKey("Escape");
+    ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
+    tmux.SendKey("4");
+    EXPECT_TRUE(tmux.WaitForExit()) << tmux.Screen();
+}
+
 }  // namespace
 }  // namespace e2e

@@ -189,6 +189,8 @@ std::function<void(Trial&)> SetupAction(std::string typed, bool overwriting) {
 void ExportText(Trial& trial) {
     ViewerRun run(Layout);
     trial.Prepare();
+    // The layout from the parameter file, as the main loop loads it.
+    LoadParameterFile(run.layout);
     OpenPageFile(run.pageFile, PageFile, Layout.rowCount, Layout.columnCount, PageAccess::View);
     run.page = ZeroPage(Layout.rowCount, Layout.columnCount);
     run.Keys({KeyF5, KeyEsc});

@@ -42,7 +42,7 @@ TEST(EncodeParameterFile, WritesTheWorkedExampleByteForByte) {
 }
 
 TEST(EncodeParameterFile, WritesSevenLinesForOneRowAndOneColumn) {
-    DatabaseLayout layout{"ONE.VRT", "ONE.@#@", 1, 7, 1, 5, {"Row"}, {"Col"}};
+    DatabaseLayout layout{"ONE.VRT", "ONE.@#@", 1, 7, 1, 5, {"Row"}, {"Col"}, {}};
     EXPECT_EQ(EncodeParameterFile(layout), "ONE.@#@\r\n 1 \r\n 7 \r\n 1 \r\n 5 \r\nRow\r\nCol\r\n");
 }
 
