@@ -11,6 +11,7 @@
 #include "setup/SetupDatabase.h"
 #include "storage/EditLock.h"
 #include "storage/FileNames.h"
+#include "storage/LockHolderText.h"
 #include "storage/ParameterFile.h"
 #include "storage/PointerFile.h"
 #include "storage/journal/Recovery.h"
@@ -74,9 +75,10 @@ Next MenuAndDispatch(Console& console, ProgramState& state) {
             WaitSeconds(console, RefusalHoldSeconds);
             return Next::Menu;
         }
-        // Another window edits this database: the menu stays, as above.
+        // Another window edits this database, or vrt-data changes it: the
+        // menu stays, as above.
         if (editing && !LockForEditing(state.pageFile)) {
-            ShowEditedElsewhere(console, "edit", layout.parameterFileName);
+            ShowEditedElsewhere(console, "edit", layout.parameterFileName, HolderText(HeldBy(state.pageFile.fd)));
             WaitSeconds(console, RefusalHoldSeconds);
             return Next::Menu;
         }

@@ -58,8 +58,9 @@ void ShowWriteFailure(Console& console, const std::string& fileName, int error) 
     ShowFailureLine(console, fileName, LineNaming("Could not write ", fileName, ": " + FileErrorText(error)));
 }
 
-void ShowEditedElsewhere(Console& console, const std::string& verb, const std::string& databaseName) {
-    ShowFailureLine(console, databaseName, LineNaming("Cannot " + verb + " ", databaseName, ": it is being edited elsewhere"));
+void ShowEditedElsewhere(Console& console, const std::string& verb, const std::string& databaseName,
+                         const std::string& holder) {
+    ShowFailureLine(console, databaseName, LineNaming("Cannot " + verb + " ", databaseName, ": " + holder));
 }
 
 void ShowRefusedFile(Console& console, const std::string& fileName, int error) {

@@ -10,8 +10,10 @@ namespace vrt {
 // The cursor and the colours are left as they were, so the screen goes on.
 void ShowWriteFailure(Console& console, const std::string& fileName, int error);
 // Tells the user, in the same way, that what was asked (verb: "edit",
-// "overwrite") is not done to a database because another vrt is editing it.
-void ShowEditedElsewhere(Console& console, const std::string& verb, const std::string& databaseName);
+// "overwrite") is not done to a database because another program holds it:
+// "Cannot edit NAME.VRT: " and what holds it ("it is being edited elsewhere").
+void ShowEditedElsewhere(Console& console, const std::string& verb, const std::string& databaseName,
+                         const std::string& holder);
 // Tells the user in the same way that a file is not used, and why (a link,
 // not a regular file).
 void ShowRefusedFile(Console& console, const std::string& fileName, int error);

@@ -20,9 +20,8 @@
 #include "data/DataJournal.h"
 #include "data/DataSource.h"
 #include "data/DataText.h"
-#include "data/LockRefusal.h"
+#include "data/DatabaseHold.h"
 #include "data/PageRepair.h"
-#include "storage/EditLock.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
 #include "storage/ParameterFile.h"
@@ -325,8 +324,7 @@ int CheckAndRepair(const CheckOptions& options, Database& database, int problems
     const std::string pageFile = Printable(database.pageFileName);
     const bool repair = options.repair && database.fd >= 0;
     // The lock taken here keeps the editor away until the repair is done.
-    if (repair && !LockOpenFile(database.fd, LockHolder::DataCommand)) {
-        err << "vrt-data: " << LockRefusal(pageFile, database.fd) << "\n";
+    if (repair && !HoldDatabase(database, LockHolder::DataRepair, "check", "nothing is repaired", err)) {
         return ExitRefused;
     }
     // A page file its owner keeps from being written is not replaced either.

@@ -56,9 +56,14 @@ bool OpenDatabase(const std::string& parameterFile, Database& database, std::str
 bool OpenDatabaseAsItIs(const std::string& parameterFile, Database& database, std::string& error) {
     database = Database{};
     database.layout.parameterFileName = parameterFile;
+    database.parameterSeen = SeeParameterFile(parameterFile);
     const std::string problem = LoadParameterFile(database.layout);
     if (!problem.empty()) {
         error = Printable(parameterFile) + ": vrt refuses it: " + problem;
+        return false;
+    }
+    if (database.parameterSeen.error != 0) {
+        error = Printable(parameterFile) + ": " + FileErrorText(database.parameterSeen.error);
         return false;
     }
     if (database.layout.pageFileName.empty()) {

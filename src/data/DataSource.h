@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/LayoutSeen.h"
 #include "storage/DatabaseLayout.h"
 #include "storage/PageRecord.h"
 
@@ -43,6 +44,7 @@ struct PastPages {
 
 struct Database {
     DatabaseLayout layout;
+    ParameterFileSeen parameterSeen;  // the file the layout was read from
     std::string pageFileName;  // the spelling found, or the layout's name when there is none
     int fd = -1;               // the page file open for reading; -1 when it does not exist
     long long fileLength = 0;

@@ -182,7 +182,7 @@ int ImportInto(const std::string& parameterFile, const ImportOptions& options, R
         return ExitRefused;
     }
     PageWriter& writer = files.writer;
-    if (!BeginPageFile(layout, options.replace, files.pageFile, writer, err)) return ExitRefused;
+    if (!BeginPageFile(database, options.replace, files.pageFile, writer, err)) return ExitRefused;
     Import import{layout, refusals, writer, files.notes, ShapeOf(layout)};
     if (!ReadPages(import, files.input, options.parsing)) {
         AbandonReplacement(writer.file);

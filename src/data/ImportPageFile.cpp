@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "data/DataText.h"
+#include "data/LayoutSeen.h"
 #include "data/LockRefusal.h"
 #include "storage/EditLock.h"
 #include "storage/FileNames.h"
@@ -89,16 +90,23 @@ void WriteImportedPage(PageWriter& writer, long long index, const std::string& r
     }
 }
 
-bool BeginPageFile(const DatabaseLayout& layout, bool replace, PageFile& pageFile, PageWriter& writer,
-                   std::ostream& err) {
+bool BeginPageFile(const Database& database, bool replace, PageFile& pageFile, PageWriter& writer, std::ostream& err) {
+    const DatabaseLayout& layout = database.layout;
     const FileResult opened = OpenPageFile(pageFile, layout.pageFileName, layout.rowCount, layout.columnCount);
     const std::string shown = Printable(ResolveFileName(layout.pageFileName));
     if (!IsOpen(pageFile)) {
         err << "vrt-data: " << shown << ": " << std::strerror(opened.error) << "\n";
         return false;
     }
-    if (!LockForEditing(pageFile, LockHolder::DataCommand)) {
+    if (!LockForEditing(pageFile, LockHolder::DataImport)) {
         err << "vrt-data: " << LockRefusal(shown, pageFile.fd) << "\n";
+        return false;
+    }
+    // Setup writes a database anew only once it holds this lock on the file
+    // at the page file's name, so from here on the layout stays as read.
+    if (const std::string changed = ChangedSinceRead(layout, database.parameterSeen, pageFile.fd, pageFile.fileName);
+        !changed.empty()) {
+        err << "vrt-data: import: " << changed << "; nothing is imported\n";
         return false;
     }
     // A page file its owner keeps from being written is not replaced either.

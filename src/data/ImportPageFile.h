@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/DataSource.h"
 #include "storage/DatabaseLayout.h"
 #include "storage/FileWrites.h"
 #include "storage/PageFile.h"
@@ -44,8 +45,8 @@ inline bool Writing(const PageWriter& writer) { return static_cast<bool>(writer.
 // Opens the page file and takes vrt-data's lock on it, held while it stays
 // open, and begins the new page file: with the old one's permissions and,
 // when appending, its pages. False, with why on err, when the import cannot
-// go on.
-bool BeginPageFile(const DatabaseLayout& layout, bool replace, PageFile& pageFile, PageWriter& writer,
-                   std::ostream& err);
+// go on, among others when the database is no longer the one whose layout
+// was read (set up anew meanwhile).
+bool BeginPageFile(const Database& database, bool replace, PageFile& pageFile, PageWriter& writer, std::ostream& err);
 
 }  // namespace vrt

@@ -14,6 +14,7 @@
 #include "setup/ValidateFileName.h"
 #include "storage/EditLock.h"
 #include "storage/FileNames.h"
+#include "storage/LockHolderText.h"
 #include "storage/PointerFile.h"
 
 namespace vrt {
@@ -112,14 +113,15 @@ void WriteWarning(Screen& screen) {
 }
 
 // The new database's files go in place only once every answer is in, with
-// locks on the old pages so that no editor elsewhere is working on them.
+// locks on the old pages so that no editor elsewhere, and no vrt-data, is
+// working on them.
 // A refusal or a failure leaves the old files, the pointer file and the
 // layout as they were: the reload after setup finds the database that was
 // current.
 void CommitDatabase(Console& console, const DatabaseLayout& created, DatabaseLayout& layout) {
     DeletionLocks locks;
     if (!LockEverySpelling(created.pageFileName, locks)) {
-        ShowEditedElsewhere(console, "overwrite", created.parameterFileName);
+        ShowEditedElsewhere(console, "overwrite", created.parameterFileName, HolderText(locks.refusedBy));
         WaitSeconds(console, FailureHoldSeconds);
         return;
     }
@@ -165,13 +167,13 @@ SetupStep ChooseNewName(Console& console, DatabaseLayout& layout) {
         if (entry.empty()) return SetupStep::Menu;
         if (ValidateFileName(console, entry, NewDatabaseName) != 0) continue;
         const std::string name = UpperCase(entry);
-        // A database being edited elsewhere is refused before any question;
-        // the commit looks again.
+        // A database being edited elsewhere, or changed by vrt-data, is
+        // refused before any question; the commit looks again.
         DeletionLocks locks;
         const bool edited = !LockEverySpelling(PageFileNameFor(name), locks);
         ReleaseLocks(locks);
         if (edited) {
-            ShowEditedElsewhere(console, "overwrite", name);
+            ShowEditedElsewhere(console, "overwrite", name, HolderText(locks.refusedBy));
             WaitSeconds(console, FailureHoldSeconds);
             continue;
         }

@@ -33,6 +33,7 @@ bool LockOpenFile(int fd, LockHolder self) { return TryLock(fd, self) != LockSta
 
 bool LockEverySpelling(const std::string& name, DeletionLocks& locks) {
     ReleaseLocks(locks);
+    locks.refusedBy = LockHolder::Nobody;
     for (const std::string& spelling : EverySpelling(name)) {
         // Not blocking, in case the name belongs to a pipe.
         const int fd = open(spelling.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -42,11 +43,13 @@ bool LockEverySpelling(const std::string& name, DeletionLocks& locks) {
             locks.fds.push_back(fd);
             continue;
         }
-        close(fd);
         if (state == LockState::HeldElsewhere) {
+            locks.refusedBy = HeldBy(fd);
+            close(fd);
             ReleaseLocks(locks);
             return false;
         }
+        close(fd);
     }
     return true;
 }

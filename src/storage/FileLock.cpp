@@ -4,14 +4,17 @@
 #include <sys/file.h>
 
 #include <cerrno>
-#include <initializer_list>
 
 namespace vrt {
 
 namespace {
 
-// The byte whose mark names the holder; beyond any record, marks lock no data.
-off_t MarkByte(LockHolder holder) { return holder == LockHolder::Editor ? 1 : 2; }
+constexpr LockHolder Holders[] = {LockHolder::Editor, LockHolder::DataImport, LockHolder::DataRepair,
+                                   LockHolder::DataForget};
+
+// The byte whose mark names the holder. Record locks keep no read or write
+// away, so the marks lock no data.
+off_t MarkByte(LockHolder holder) { return static_cast<off_t>(holder); }
 
 struct flock MarkRange(LockHolder holder, short type) {
     struct flock range {};
@@ -38,7 +41,7 @@ LockState TryLock(int fd, LockHolder holder) {
 }
 
 LockHolder HeldBy(int fd) {
-    for (LockHolder holder : {LockHolder::Editor, LockHolder::DataCommand}) {
+    for (LockHolder holder : Holders) {
         struct flock probe = MarkRange(holder, F_WRLCK);
         if (fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return holder;
     }

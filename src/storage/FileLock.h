@@ -12,7 +12,9 @@
 
 namespace vrt {
 
-enum class LockHolder { Nobody, Editor, DataCommand };
+// The page editor, or the vrt-data command that writes the database. Each
+// value is also the byte its mark is kept on.
+enum class LockHolder { Nobody = 0, Editor = 1, DataImport = 2, DataRepair = 3, DataForget = 4 };
 
 enum class LockState { Taken, HeldElsewhere, NotKept };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -183,13 +184,23 @@ bool ShowsText(const Screen& screen, const std::string& text) {
     return false;
 }
 
-TEST_F(ProgramFixture, EditingADatabaseEditedElsewhereIsRefusedAndTheMenuStays) {
+// Another program holding the page file, and what the refusal says of it.
+struct Holding {
+    LockHolder holder;
+    const char* said;
+};
+
+void PrintTo(const Holding& holding, std::ostream* out) { *out << holding.said; }
+
+struct EditRefusal : ProgramFixture, testing::WithParamInterface<Holding> {};
+
+TEST_P(EditRefusal, EditingADatabaseAnotherProgramHoldsIsRefusedAndTheMenuStays) {
     WriteFile("vRT.dbs", "T.VRT\r\n");
     WriteFile("T.VRT", SmallParameters);
     WriteFile("T.@#@", "");
     PageFile elsewhere;
     ASSERT_TRUE(OpenPageFile(elsewhere, "t.@#@", 1, 4));
-    ASSERT_TRUE(LockForEditing(elsewhere));
+    ASSERT_TRUE(LockForEditing(elsewhere, GetParam().holder));
 
     Screen atBuzz;
     double buzzMs = -1;
@@ -212,7 +223,7 @@ TEST_F(ProgramFixture, EditingADatabaseEditedElsewhereIsRefusedAndTheMenuStays) 
     ASSERT_TRUE(RunsToTheEnd()) << "4 in the menu ends the program";
 
     EXPECT_EQ(script.buzzes, 1);
-    EXPECT_EQ(ScreenRowText(atBuzz, 25), Padded("Cannot edit T.VRT: it is being edited elsewhere"));
+    EXPECT_EQ(ScreenRowText(atBuzz, 25), Padded(GetParam().said));
     EXPECT_EQ(ReadScreenColour(atBuzz, 25, 1), 0x0C);
     EXPECT_EQ(ReadScreenColour(atBuzz, 25, 80), 0x0C);
     EXPECT_TRUE(ShowsText(atBuzz, "> Press a number")) << "below the menu";
@@ -222,6 +233,14 @@ TEST_F(ProgramFixture, EditingADatabaseEditedElsewhereIsRefusedAndTheMenuStays) 
     EXPECT_EQ(std::filesystem::file_size("T.@#@"), 0u);
     ClosePageFile(elsewhere);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, EditRefusal,
+    testing::Values(Holding{LockHolder::Editor, "Cannot edit T.VRT: it is being edited elsewhere"},
+                    Holding{LockHolder::DataImport, "Cannot edit T.VRT: vrt-data import is changing it"},
+                    Holding{LockHolder::DataRepair, "Cannot edit T.VRT: vrt-data check --repair is changing it"},
+                    Holding{LockHolder::DataForget,
+                            "Cannot edit T.VRT: vrt-data history --forget-before is changing it"}));
 
 TEST_F(ProgramFixture, TheEditorHoldsItsLockUntilEscAndTheViewerTakesNone) {
     const struct {

@@ -38,9 +38,13 @@ TEST(ShowWriteFailure, ALongFileNameIsCutSoThatTheReasonStaysInView) {
     EXPECT_EQ(row.substr(0, 16), "Could not write ");
     EXPECT_EQ(row.substr(80 - 28), "...: No space left on device");
     EXPECT_EQ(row.substr(16, 80 - 16 - 28), std::string(80 - 16 - 28, 'P'));
-    ShowEditedElsewhere(console, "edit", "SHORT.VRT");
+    ShowEditedElsewhere(console, "edit", "SHORT.VRT", "it is being edited elsewhere");
     EXPECT_EQ(ScreenRowText(console.screen, 25),
               "Cannot edit SHORT.VRT: it is being edited elsewhere" + std::string(29, ' '));
+    const std::string holder = "vrt-data history --forget-before is changing it";
+    ShowEditedElsewhere(console, "overwrite", std::string(40, 'N') + ".VRT", holder);
+    EXPECT_EQ(ScreenRowText(console.screen, 25), "Cannot overwrite " + std::string(11, 'N') + "...: " + holder)
+        << "the holder stays in view";
 }
 
 }  // namespace

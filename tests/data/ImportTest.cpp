@@ -642,7 +642,8 @@ TEST_F(ImportRefusal, WhileAnotherProgramHoldsThePageFile) {
         std::string said;
     } cases[] = {
         {LockHolder::Editor, "vrt-data: T.@#@ is being edited in vrt; leave the editor and try again\n"},
-        {LockHolder::DataCommand, "vrt-data: T.@#@ is being changed by another vrt-data; try again when it has ended\n"},
+        {LockHolder::DataImport, "vrt-data: T.@#@ is being changed by another vrt-data; try again when it has ended\n"},
+        {LockHolder::DataForget, "vrt-data: T.@#@ is being changed by another vrt-data; try again when it has ended\n"},
     };
     std::string expected = oldPages;
     for (const auto& c : cases) {
@@ -674,8 +675,8 @@ TEST_F(ImportRefusal, ASecondImportOrARepairWhileOneRunsIsRefused) {
     ASSERT_NE(first, nullptr);
     // It waits for its standard input, holding the lock.
     const int fd = open(layout.pageFileName.c_str(), O_RDONLY | O_CLOEXEC);
-    for (int wait = 0; wait < 1000 && HeldBy(fd) != LockHolder::DataCommand; ++wait) usleep(10'000);
-    EXPECT_EQ(HeldBy(fd), LockHolder::DataCommand);
+    for (int wait = 0; wait < 1000 && HeldBy(fd) != LockHolder::DataImport; ++wait) usleep(10'000);
+    EXPECT_EQ(HeldBy(fd), LockHolder::DataImport);
     close(fd);
 
     const std::string csv = CsvHeader + "1,Ann,Ops,1,0,0,0,0,1\r\n";

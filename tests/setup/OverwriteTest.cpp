@@ -223,28 +223,40 @@ TEST(Overwrite, AFolderThatMayNotBeWrittenLeavesTheOldDatabase) {
     }
 }
 
-TEST(Overwrite, AnEditorThatTookThePagesDuringTheQuestionsIsNotOverwritten) {
-    OverwriteRun run;
-    run.WriteOldDatabase();
-    const Entries before = DirectoryEntries();
-    // Another window starts editing ABC.VRT as the last title is typed.
-    PageFile editor;
-    run.script.afterPoll = [&](const std::string& key) {
-        if (!key.empty() && run.script.keys.empty() && !IsOpen(editor)) {
-            OpenPageFile(editor, "ABC.@#@", 1, 1);
-            EXPECT_TRUE(LockForEditing(editor));
-        }
+TEST(Overwrite, AProgramThatTookThePagesDuringTheQuestionsIsNotOverwrittenAndIsNamed) {
+    const struct {
+        LockHolder holder;
+        const char* said;
+    } cases[] = {
+        {LockHolder::Editor, "Cannot overwrite ABC.VRT: it is being edited elsewhere"},
+        {LockHolder::DataImport, "Cannot overwrite ABC.VRT: vrt-data import is changing it"},
+        {LockHolder::DataRepair, "Cannot overwrite ABC.VRT: vrt-data check --repair is changing it"},
     };
-    run.TimeTheBuzz();
-    run.TypeOverwrite();
-    ASSERT_TRUE(run.Returns(1));
-    ASSERT_TRUE(IsOpen(editor));
-    EXPECT_EQ(run.Row(25), Padded("Cannot overwrite ABC.VRT: it is being edited elsewhere"));
-    EXPECT_EQ(run.script.buzzes, 1);
-    EXPECT_GE(run.script.nowMs - run.buzzMs, 2000.0) << "held before the screen goes";
-    EXPECT_EQ(DirectoryEntries(), before);
-    run.ExpectLayoutUnchanged();
-    ClosePageFile(editor);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        OverwriteRun run;
+        run.WriteOldDatabase();
+        const Entries before = DirectoryEntries();
+        // Another window starts editing ABC.VRT, or vrt-data starts changing
+        // it, as the last title is typed.
+        PageFile holder;
+        run.script.afterPoll = [&](const std::string& key) {
+            if (!key.empty() && run.script.keys.empty() && !IsOpen(holder)) {
+                OpenPageFile(holder, "ABC.@#@", 1, 1);
+                EXPECT_TRUE(LockForEditing(holder, c.holder));
+            }
+        };
+        run.TimeTheBuzz();
+        run.TypeOverwrite();
+        ASSERT_TRUE(run.Returns(1));
+        ASSERT_TRUE(IsOpen(holder));
+        EXPECT_EQ(run.Row(25), Padded(c.said));
+        EXPECT_EQ(run.script.buzzes, 1);
+        EXPECT_GE(run.script.nowMs - run.buzzMs, 2000.0) << "held before the screen goes";
+        EXPECT_EQ(DirectoryEntries(), before);
+        run.ExpectLayoutUnchanged();
+        ClosePageFile(holder);
+    }
 }
 
 }  // namespace

@@ -182,25 +182,30 @@ TEST_F(SetupTest, AnEmptyFileIsOverwrittenWithoutAsking) {
     EXPECT_EQ(std::filesystem::file_size("EMPTY.@#@"), 0u) << "the new database starts without pages";
 }
 
-TEST(SetupEditedElsewhere, ADatabaseWhosePagesAreBeingEditedIsNotCreatedAnew) {
+TEST(SetupEditedElsewhere, ADatabaseWhosePagesAnotherProgramHoldsIsNotCreatedAnew) {
     const struct {
         std::vector<std::string> pageFiles;
-        std::string edited;  // the spelling an editor elsewhere holds, if any
+        std::string edited;  // the spelling another program holds, if any
+        LockHolder holder;
+        std::string said;  // what row 25 says of it
     } cases[] = {
-        {{"ABC.@#@"}, "ABC.@#@"},
+        {{"ABC.@#@"}, "ABC.@#@", LockHolder::Editor, "it is being edited elsewhere"},
         // An editor of another database may hold any spelling that creating deletes.
-        {{"ABC.@#@", "abc.@#@"}, "abc.@#@"},
-        {{"abc.@#@"}, ""},
+        {{"ABC.@#@", "abc.@#@"}, "abc.@#@", LockHolder::Editor, "it is being edited elsewhere"},
+        {{"ABC.@#@"}, "ABC.@#@", LockHolder::DataImport, "vrt-data import is changing it"},
+        {{"ABC.@#@"}, "ABC.@#@", LockHolder::DataRepair, "vrt-data check --repair is changing it"},
+        {{"ABC.@#@", "abc.@#@"}, "abc.@#@", LockHolder::DataForget, "vrt-data history --forget-before is changing it"},
+        {{"abc.@#@"}, "", LockHolder::Nobody, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.edited);
+        SCOPED_TRACE(c.edited + ": " + c.said);
         SetupRun run;
         WriteFile("ABC.VRT", SmallParameterFile);
         for (const std::string& name : c.pageFiles) WriteFile(name, "pages");
         PageFile editor;
         if (!c.edited.empty()) {
             OpenPageFile(editor, c.edited, 1, 1);
-            ASSERT_TRUE(LockForEditing(editor));
+            ASSERT_TRUE(LockForEditing(editor, c.holder));
         }
         Screen atBuzz;
         double buzzMs = -1;
@@ -230,7 +235,7 @@ TEST(SetupEditedElsewhere, ADatabaseWhosePagesAreBeingEditedIsNotCreatedAnew) {
             continue;
         }
         EXPECT_EQ(run.script.buzzes, 1);
-        EXPECT_EQ(ScreenRowText(atBuzz, 25), Padded("Cannot overwrite ABC.VRT: it is being edited elsewhere"));
+        EXPECT_EQ(ScreenRowText(atBuzz, 25), Padded("Cannot overwrite ABC.VRT: " + c.said));
         EXPECT_EQ(ReadScreenColour(atBuzz, 25, 1), 12);
         std::string shownAtBuzz;
         for (int row = 1; row <= ScreenRows; ++row) shownAtBuzz += ScreenRowText(atBuzz, row) + "\n";

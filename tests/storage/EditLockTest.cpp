@@ -13,6 +13,9 @@
 namespace vrt {
 namespace {
 
+constexpr LockHolder Holders[] = {LockHolder::Editor, LockHolder::DataImport, LockHolder::DataRepair,
+                                   LockHolder::DataForget};
+
 // Page files of 1 row and 4 columns; every open is a window of its own.
 class EditLockTest : public TempDirectoryTest {
 protected:
@@ -61,12 +64,12 @@ TEST_F(EditLockTest, ARefusedOpenLearnsWhoHoldsTheLock) {
     WriteBytes("FARM.@#@", "");
     PageFile& probe = Open("FARM.@#@");
     EXPECT_EQ(HeldBy(probe.fd), LockHolder::Nobody);
-    for (LockHolder holder : {LockHolder::Editor, LockHolder::DataCommand}) {
+    for (LockHolder holder : Holders) {
         PageFile& holding = Open("FARM.@#@");
         ASSERT_TRUE(LockForEditing(holding, holder));
         EXPECT_EQ(holding.lockHolder, holder);
         EXPECT_EQ(HeldBy(probe.fd), holder) << static_cast<int>(holder);
-        EXPECT_FALSE(LockForEditing(probe, LockHolder::DataCommand));
+        EXPECT_FALSE(LockForEditing(probe, LockHolder::DataImport));
         ClosePageFile(holding);
         --opened;
     }
@@ -161,6 +164,24 @@ TEST_F(EditLockTest, SetupLocksEverySpellingOrNone) {
 
     EXPECT_TRUE(LockEverySpelling("NONE.@#@", locks)) << "nothing to delete, nothing edited";
     EXPECT_TRUE(locks.fds.empty());
+}
+
+TEST_F(EditLockTest, SetupLearnsWhoHoldsTheSpellingThatRefusedIt) {
+    WriteBytes("FARM.@#@", "upper");
+    WriteBytes("farm.@#@", "lower");
+    DeletionLocks locks;
+    for (LockHolder holder : Holders) {
+        SCOPED_TRACE(static_cast<int>(holder));
+        PageFile& holding = Open("farm.@#@");
+        ASSERT_TRUE(LockForEditing(holding, holder));
+        EXPECT_FALSE(LockEverySpelling("FARM.@#@", locks));
+        EXPECT_EQ(locks.refusedBy, holder);
+        ClosePageFile(holding);
+        --opened;
+        ASSERT_TRUE(LockEverySpelling("FARM.@#@", locks));
+        EXPECT_EQ(locks.refusedBy, LockHolder::Nobody) << "a try that takes every lock names no holder";
+        ReleaseLocks(locks);
+    }
 }
 
 }  // namespace

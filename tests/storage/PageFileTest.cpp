@@ -241,7 +241,7 @@ TEST_F(PageFileTest, TheLockGoesWithTheNewFile) {
     ASSERT_TRUE(InsertRecord(file, 1, SamplePage('x')));
     const int other = open("FARM.@#@", O_RDONLY);
     ASSERT_GE(other, 0);
-    EXPECT_EQ(TryLock(other, LockHolder::DataCommand), LockState::HeldElsewhere);
+    EXPECT_EQ(TryLock(other, LockHolder::DataImport), LockState::HeldElsewhere);
     EXPECT_EQ(HeldBy(other), LockHolder::Editor);
     close(other);
 }

@@ -9,10 +9,9 @@
 
 #include "common/FileErrors.h"
 #include "data/DataText.h"
-#include "data/LockRefusal.h"
+#include "data/DatabaseHold.h"
 #include "data/history/JournalLines.h"
 #include "data/history/LocalTime.h"
-#include "storage/EditLock.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
 #include "storage/journal/Journal.h"
@@ -72,13 +71,9 @@ FileResult WriteKept(const Journal& journal, const Cut& cut, bool& renamed) {
 }  // namespace
 
 int ForgetBefore(const Database& database, long long time, std::ostream& err) {
-    const std::string pageFile = Printable(database.pageFileName);
     // The lock keeps the editor and every other writer away until the new
     // journal is in place: what they appended to the old one would be lost.
-    if (database.fd >= 0 && !LockOpenFile(database.fd, LockHolder::DataCommand)) {
-        err << "vrt-data: " << LockRefusal(pageFile, database.fd) << "\n";
-        return ExitRefused;
-    }
+    if (!HoldDatabase(database, LockHolder::DataForget, "history", "nothing is dropped", err)) return ExitRefused;
     Journal journal;
     const FileResult opened = OpenJournal(journal, database.layout.parameterFileName, false);
     const std::string shown = Printable(
