@@ -257,7 +257,18 @@ FileResult WritePageChange(PageFile& file, long long n, const PageRecord& page, 
         if (FileResult entered = AppendEntry(file.journal, entry); !entered) return entered;
     }
     if (written != nullptr) *written = entry;
-    FileResult result = WriteRecord(file, n, page);
+    // Only the bytes that changed are written, so that a change made to the
+    // record's other bytes meanwhile stays; a record the file does not hold
+    // whole is written whole, as it always was.
+    const long long offset = (n - 1) * file.recordLength;
+    FileResult result;
+    if (first == after.size()) {
+        result = WriteRecord(file, n, page);
+    } else if (offset + file.recordLength <= FileLength(file)) {
+        result = WriteAllAt(file.fd, after.substr(first, last - first), offset + static_cast<long long>(first));
+    } else {
+        result = WriteRecord(file, n, page);
+    }
     // A record not written is not to be written at the next start either; one
     // written but not synced shows its new bytes, which the next start keeps.
     if (!result && entering) AppendCancel(file.journal, entry.seq);

@@ -58,7 +58,9 @@ FileResult WriteRecord(PageFile& file, long long n, const PageRecord& page);
 FileResult SyncPageFile(PageFile& file);
 // A change of record n to page: what differs from the record on disk (one
 // cell, the name and department, or else the record) is entered in the
-// journal first, then the record is written and put on disk. entry, when
+// journal first, then written (the bytes from the first that differs to the
+// last; the whole record where the file does not hold it whole) and put on
+// disk. entry, when
 // given, gets the journal's entry (seq 0 when nothing differed).
 FileResult WritePageChange(PageFile& file, long long n, const PageRecord& page, const ChangeTag& tag = {},
                            JournalEntry* entry = nullptr);
