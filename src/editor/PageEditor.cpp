@@ -109,8 +109,8 @@ void ToggleMark(Console& console, const DatabaseLayout& layout, PageFile& pageFi
     DrawPageGrid(screen, layout, state.shown, page);
     DrawMarkers(console, layout, state);
     // Reported once the screen shows the page as the file holds it.
-    if (!written) ShowWriteFailure(console, pageFile.fileName, written.error);
-    if (written) ClearWriteFailure(console, pageFile.fileName);
+    if (!written) ShowWriteFailure(console, FailedFileName(pageFile), written.error);
+    if (written) ClearChangeFailure(console, pageFile);
 }
 
 void EditNameLine(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
@@ -130,8 +130,8 @@ void EditNameLine(Console& console, const DatabaseLayout& layout, PageFile& page
     DrawPageGrid(console.screen, layout, state.shown, page);
     DrawMarkers(console, layout, state);
     DrawEditorHelp(console.screen);
-    if (!written) ShowWriteFailure(console, pageFile.fileName, written.error);
-    if (written) ClearWriteFailure(console, pageFile.fileName);
+    if (!written) ShowWriteFailure(console, FailedFileName(pageFile), written.error);
+    if (written) ClearChangeFailure(console, pageFile);
 }
 
 // Ctrl+Z and Ctrl+Y: the user's last change taken back or done again, and
@@ -164,10 +164,10 @@ void UndoOrRedo(Console& console, const DatabaseLayout& layout, PageFile& pageFi
     ReadRecord(pageFile, state.currentPage, page);
     DrawPageGrid(console.screen, layout, state.shown, page);
     if (!step.result) {
-        ShowWriteFailure(console, pageFile.fileName, step.result.error);
+        ShowWriteFailure(console, FailedFileName(pageFile), step.result.error);
         return;
     }
-    ClearWriteFailure(console, pageFile.fileName);
+    ClearChangeFailure(console, pageFile);
     // An undo is told as the change it took back, a redo as the change made again.
     JournalEntry told = undo ? step.change : step.entry;
     told.page = step.entry.page;

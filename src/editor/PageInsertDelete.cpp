@@ -33,7 +33,7 @@ void ShowFailedChange(Console& console, const DatabaseLayout& layout, PageFile& 
     TakeCountFromFile(pageFile, state);
     ReadRecord(pageFile, state.currentPage, page);
     DrawPageGrid(console.screen, layout, state.shown, page);
-    ShowWriteFailure(console, pageFile.fileName, error);
+    ShowWriteFailure(console, FailedFileName(pageFile), error);
 }
 
 // An answer holding a comma makes the entry say "Redo from start" on new
@@ -54,7 +54,7 @@ void InsertBlankPage(Console& console, const DatabaseLayout& layout, PageFile& p
         ShowFailedChange(console, layout, pageFile, page, state, result.error);
         return;
     }
-    ClearWriteFailure(console, pageFile.fileName);
+    ClearChangeFailure(console, pageFile);
     page = blank;
     state.currentPage = n;
     TakeCountFromFile(pageFile, state);
@@ -67,6 +67,11 @@ void InsertBlankPage(Console& console, const DatabaseLayout& layout, PageFile& p
 }
 
 }  // namespace
+
+void ClearChangeFailure(Console& console, const PageFile& pageFile) {
+    ClearWriteFailure(console, pageFile.fileName);
+    ClearWriteFailure(console, pageFile.journal.fileName);
+}
 
 void TakeCountFromFile(const PageFile& pageFile, EditorState& state) {
     state.pageCount = PageCount(pageFile);
@@ -108,7 +113,7 @@ void DeletePage(Console& console, const DatabaseLayout& layout, PageFile& pageFi
     }
     // A page the file does not hold is deleted without a write.
     if (FileLength(pageFile) != lengthBefore) {
-        ClearWriteFailure(console, pageFile.fileName);
+        ClearChangeFailure(console, pageFile);
         ShowNote(console, "Page " + std::to_string(deleted) + (name.empty() ? "" : " (" + name + ")") +
                               " deleted: Ctrl+Z brings it back");
     }

@@ -9,6 +9,9 @@
 
 namespace vrt {
 
+// Once a change is written, row 25's failure for the page file or its
+// journal goes.
+void ClearChangeFailure(Console& console, const PageFile& pageFile);
 // The page count as the file gives it, with the current page kept within it.
 void TakeCountFromFile(const PageFile& pageFile, EditorState& state);
 

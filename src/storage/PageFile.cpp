@@ -77,6 +77,7 @@ FileResult EnterReplacement(PageFile& file, const ReplacementFile& replacement, 
 // and permissions to it, enters the change in the journal and renames the
 // new file over the old one.
 FileResult ReplacePageFile(PageFile& file, const std::vector<Piece>& pieces, JournalEntry& entry) {
+    file.journalFailed = false;
     if (file.fd < 0) return {EBADF};
     if (file.writeError != 0) return {file.writeError};
     long long length = 0;
@@ -109,6 +110,7 @@ FileResult ReplacePageFile(PageFile& file, const std::vector<Piece>& pieces, Jou
         // names it, so that the next start can tell a rename not made.
         FileResult result = IsOpen(file.journal) ? SyncFolder() : FileResult{};
         if (result) result = EnterReplacement(file, replacement, entry);
+        file.journalFailed = !result && IsOpen(file.journal);
         entered = result && IsOpen(file.journal);
         return result;
     });
@@ -179,6 +181,10 @@ void ClosePageFile(PageFile& file) {
 }
 
 bool IsOpen(const PageFile& file) { return file.fd >= 0; }
+
+const std::string& FailedFileName(const PageFile& file) {
+    return file.journalFailed ? file.journal.fileName : file.fileName;
+}
 
 bool PageFileReplaced(const PageFile& file) {
     struct stat named {};
@@ -253,8 +259,12 @@ FileResult WritePageChange(PageFile& file, long long n, const PageRecord& page, 
         entry.after = after;
     }
     const bool entering = first != after.size() && IsOpen(file.journal);
+    file.journalFailed = false;
     if (entering) {
-        if (FileResult entered = AppendEntry(file.journal, entry); !entered) return entered;
+        if (FileResult entered = AppendEntry(file.journal, entry); !entered) {
+            file.journalFailed = true;
+            return entered;
+        }
     }
     if (written != nullptr) *written = entry;
     // Only the bytes that changed are written, so that a change made to the

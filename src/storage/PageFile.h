@@ -27,7 +27,12 @@ struct PageFile {
     // Where the changes below are entered before they are made; while it is
     // not open they are made without an entry.
     Journal journal;
+    bool journalFailed = false;  // the last change failed on its journal entry
 };
+
+// The file that the last change that failed could not write: the page file,
+// or its journal.
+const std::string& FailedFileName(const PageFile& file);
 
 // What a change is to the journal: a change of its own, or the undo or redo
 // of the change target.

@@ -226,22 +226,28 @@ TEST(PageEditor, HAndF1OpenTheInformationWindowAndTheScreenComesBack) {
     }
 }
 
+// The first write is the journal's entry, the second the page's record: the
+// message names the file whose write failed.
 TEST(PageEditor, AFailedWriteIsShownAndTheScreenShowsWhatTheFileHolds) {
-    EditorRun run(SmallLayout());
-    const InjectedFault fault(FileCall::Pwrite, 1, ENOSPC);
-    run.Keys({KeyEnter});
-    int markAtBuzz = -1;
-    auto buzz = run.platform.buzz;
-    run.platform.buzz = [&] {
-        markAtBuzz = run.Char(2, 9);
-        buzz();
-    };
-    EXPECT_FALSE(run.Runs());
-    EXPECT_EQ(markAtBuzz, ' ') << "the message comes once the screen no longer shows the mark";
-    EXPECT_EQ(run.Row(25).substr(0, 46), "Could not write T.@#@: No space left on device");
-    EXPECT_EQ(run.Colour(25, 1), 0x0C);
-    EXPECT_EQ(run.Char(2, 9), ' ') << "the mark that was not stored is not shown";
-    EXPECT_EQ(run.script.buzzes, 1);
+    for (const auto& [write, said] : {std::pair{1, "Could not write T.JNL: No space left on device"},
+                                      std::pair{2, "Could not write T.@#@: No space left on device"}}) {
+        SCOPED_TRACE(said);
+        EditorRun run(SmallLayout());
+        const InjectedFault fault(FileCall::Pwrite, write, ENOSPC);
+        run.Keys({KeyEnter});
+        int markAtBuzz = -1;
+        auto buzz = run.platform.buzz;
+        run.platform.buzz = [&] {
+            markAtBuzz = run.Char(2, 9);
+            buzz();
+        };
+        EXPECT_FALSE(run.Runs());
+        EXPECT_EQ(markAtBuzz, ' ') << "the message comes once the screen no longer shows the mark";
+        EXPECT_EQ(run.Row(25).substr(0, 46), said);
+        EXPECT_EQ(run.Colour(25, 1), 0x0C);
+        EXPECT_EQ(run.Char(2, 9), ' ') << "the mark that was not stored is not shown";
+        EXPECT_EQ(run.script.buzzes, 1);
+    }
 }
 
 // ---- find ------------------------------------------------------------------

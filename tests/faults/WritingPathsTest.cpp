@@ -147,7 +147,8 @@ std::function<void(Trial&)> EditorAction(std::vector<std::string> navigate, std:
         // The next start finds the journal agreeing with the page file: what
         // the screen showed stays.
         const std::string pages = ReadFile(PageFile);
-        if (const Recovery recovery = RecoverDatabase(ParameterFile); recovery.needed && trial.seen.disagreement.empty()) {
+        const Recovery recovery = RecoverDatabase(ParameterFile);
+        if (recovery.needed && trial.seen.disagreement.empty()) {
             trial.seen.disagreement = "the next start says: " + recovery.message;
         }
         if (trial.seen.disagreement.empty() && ReadFile(PageFile) != pages) {
@@ -292,21 +293,25 @@ const std::vector<FileCall> SetupCalls = {FileCall::Open,      FileCall::Pwrite,
 
 std::vector<WritingPath> WritingPaths() {
     return {
-        {"MarkToggle", SoundDatabase, EditorAction({PageDown}, {KeyEnter}), {{PageFile}, Untouched}, InPlace},
+        {"MarkToggle", SoundDatabase, EditorAction({PageDown}, {KeyEnter}), {{PageFile}, Untouched}, InPlace,
+         ParameterFile},
         {"NameLine", SoundDatabase, EditorAction({PageDown}, {KeyTab, "Z", KeyEnter}), {{PageFile}, Untouched},
-         InPlace},
-        {"Insert", SoundDatabase, EditorAction({PageDown}, {KeyInsert}), {{PageFile}, Untouched}, Replacing},
-        {"Append", SoundDatabase, EditorAction({PageDown}, {KeyF2}), {{PageFile}, Untouched}, Replacing},
+         InPlace, ParameterFile},
+        {"Insert", SoundDatabase, EditorAction({PageDown}, {KeyInsert}), {{PageFile}, Untouched}, Replacing,
+         ParameterFile},
+        {"Append", SoundDatabase, EditorAction({PageDown}, {KeyF2}), {{PageFile}, Untouched}, Replacing,
+         ParameterFile},
         {"Delete", SoundDatabase, EditorAction({PageDown}, {KeyDelete, "y", KeyEnter}), {{PageFile}, Untouched},
-         Replacing},
+         Replacing, ParameterFile},
         // Undo and redo, of a change the keys before them made.
-        {"UndoMark", SoundDatabase, EditorAction({PageDown, KeyEnter}, {KeyCtrlZ}), {{PageFile}, Untouched}, InPlace},
+        {"UndoMark", SoundDatabase, EditorAction({PageDown, KeyEnter}, {KeyCtrlZ}), {{PageFile}, Untouched},
+         InPlace, ParameterFile},
         {"RedoMark", SoundDatabase, EditorAction({PageDown, KeyEnter, KeyCtrlZ}, {KeyCtrlY}), {{PageFile}, Untouched},
-         InPlace},
+         InPlace, ParameterFile},
         {"UndoDelete", SoundDatabase, EditorAction({PageDown, KeyDelete, "y", KeyEnter}, {KeyCtrlZ}),
-         {{PageFile}, Untouched}, Replacing},
-        {"RedoInsert", SoundDatabase, EditorAction({PageDown, KeyInsert, KeyCtrlZ}, {KeyCtrlY}), {{PageFile}, Untouched},
-         Replacing},
+         {{PageFile}, Untouched}, Replacing, ParameterFile},
+        {"RedoInsert", SoundDatabase, EditorAction({PageDown, KeyInsert, KeyCtrlZ}, {KeyCtrlY}),
+         {{PageFile}, Untouched}, Replacing, ParameterFile},
         {"Repair", Journaled(DamagedDatabase), Repair, {{JournalFile}, {PageFile, PageFile + ".bak"}, Untouched},
          {FileCall::Open, FileCall::Pwrite, FileCall::Fsync, FileCall::Fdatasync, FileCall::Link, FileCall::Rename}},
         {"SetupCreate", SoundDatabase, SetupAction("new.vrt", false),

@@ -363,13 +363,15 @@ private:
     }
 
     // A change of the file: made when it can be written, which takes a
-    // failure shown away; else shown as failed.
-    bool Change() {
+    // failure shown away; else shown as failed, naming the file that failed
+    // first: the journal for a page written in place (its entry goes first),
+    // the page file for one replaced (its new copy is written first).
+    bool Change(bool inPlace = false) {
         if (!shape_.fullDevice) {
             if (bottom_ == Bottom::Failure) Show(Bottom::Untouched);
             return true;
         }
-        Show(Bottom::Failure);
+        Show(Bottom::Failure, inPlace ? JournalFileName(layout_.parameterFileName) : StormPageFile);
         return false;
     }
 
@@ -464,7 +466,7 @@ private:
         }
         if (key == KeyEnter) {
             ++tally_.marks;
-            if (Change()) {
+            if (Change(true)) {
                 PutCurrent(StoredFromScreen(true));
                 stored_ = true;
             }
@@ -517,7 +519,7 @@ private:
             }
             if (key == KeyEnter || key == KeyEsc) {
                 ++tally_.names;
-                if (Change()) {
+                if (Change(true)) {
                     nameStore_ = StoredFromScreen(false);
                     stored_ = true;
                 }
@@ -631,7 +633,7 @@ private:
     void PutBottomRow(Picture& picture) const {
         switch (bottom_) {
         case Bottom::Untouched: PutUntouched(picture, ScreenRows, ScreenRows); break;
-        case Bottom::Failure: picture.Put(ScreenRows, 1, FailureLine(StormPageFile, ENOSPC), 0x0C); break;
+        case Bottom::Failure: picture.Put(ScreenRows, 1, FailureLine(bottomText_, ENOSPC), 0x0C); break;
         case Bottom::NotFound: picture.Put(ScreenRows, 1, bottomText_, 0x0C); break;
         case Bottom::Note: {
             // In light cyan, cut at the row's end.

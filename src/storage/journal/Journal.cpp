@@ -47,7 +47,9 @@ JournalSource& Source() {
 
 std::string JournalFileName(const std::string& parameterFileName) {
     const std::string& name = parameterFileName;
-    if (name.size() > 4 && UpperCase(name.substr(name.size() - 4)) == ".VRT") return name.substr(0, name.size() - 4) + ".JNL";
+    if (name.size() > 4 && UpperCase(name.substr(name.size() - 4)) == ".VRT") {
+        return name.substr(0, name.size() - 4) + ".JNL";
+    }
     return name + ".JNL";
 }
 

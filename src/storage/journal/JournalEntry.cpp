@@ -214,7 +214,9 @@ bool DecodeEntry(const std::string& line, JournalEntry& entry) {
     entry.program = program[0];
     entry.role = static_cast<EntryRole>(code[0]);
     entry.kind = static_cast<EntryKind>(code[1]);
-    if (entry.role != EntryRole::Change || entry.kind == EntryKind::Cancel) entry.target = tokens.TakeNumber<long long>();
+    if (entry.role != EntryRole::Change || entry.kind == EntryKind::Cancel) {
+        entry.target = tokens.TakeNumber<long long>();
+    }
     switch (entry.kind) {
     case EntryKind::Mark:
         entry.page = tokens.TakeNumber<long long>();

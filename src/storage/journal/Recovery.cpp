@@ -97,7 +97,9 @@ Outcome RecoverInPlace(Situation& situation, RecoveryMode mode) {
     const DatabaseLayout& layout = situation.layout;
     const long long recordLength = RecordLength(layout.rowCount, layout.columnCount);
     long long offset = (entry.page - 1) * recordLength;
-    if (entry.kind == EntryKind::Mark) offset += static_cast<long long>(entry.row - 1) * layout.columnCount + entry.column - 1;
+    if (entry.kind == EntryKind::Mark) {
+        offset += static_cast<long long>(entry.row - 1) * layout.columnCount + entry.column - 1;
+    }
     if (entry.kind == EntryKind::Fields) offset += recordLength - NameWidth - DepartmentWidth;
     if (entry.page < 1 || entry.after.empty() || entry.before.size() != entry.after.size()) return Outcome::Settled;
     const std::string pagePath = ResolveFileName(layout.pageFileName);
