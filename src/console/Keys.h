@@ -48,6 +48,10 @@ inline const std::string KeyCtrlZ{'\x1a'};
 // be stored, so where text is typed it only sounds the error tone.
 inline const std::string KeyNotInCodePage{'\0', '\xFF'};
 
+// Not a key: what waitKey returns when a watched file changed
+// (Platform::watchFiles). No keyboard sends it, and the decoder never makes it.
+inline const std::string KeyFilesChanged{'\0', '\xFE'};
+
 inline bool IsExtendedKey(const std::string& key) { return key.size() == 2 && key[0] == '\0'; }
 
 }  // namespace vrt

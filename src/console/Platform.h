@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "console/Screen.h"
 
@@ -20,6 +21,11 @@ struct Platform {
     // shown first; signals and resizes are acted on while it waits. For
     // screens with nothing on a timer: waiting costs no wake-ups.
     std::function<std::string()> waitKey;
+    // The files whose changes end a wait of waitKey with KeyFilesChanged, in
+    // place of the earlier list; an empty list stops watching. Where the system
+    // cannot tell of changes (a network file system), nothing is watched and
+    // a screen sees the files as they are at its next key.
+    std::function<void(const std::vector<std::string>& paths)> watchFiles;
     std::function<void()> discardTypedAhead;
     // While true, Ctrl+Z reaches the program as the key KeyCtrlZ; while false,
     // as at the start, it suspends the program as job control does everywhere.

@@ -64,6 +64,7 @@ Platform ScriptedPlatform(Script& script) {
             ++script.keysDiscarded;
         }
     };
+    platform.watchFiles = [&script](const std::vector<std::string>& paths) { script.watchedFiles = paths; };
     platform.takeSuspendKey = [&script](bool taken) { script.suspendKeyTaken = taken; };
     platform.secondsSinceMidnight = [&script] {
         script.nowMs += script.readCostMs;

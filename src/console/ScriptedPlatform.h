@@ -2,12 +2,15 @@
 // A platform for tests: keys typed at scripted times, a clock that moves by
 // itself (every poll, reading and sleep advances it), a tone that is counted,
 // and a run that ends cleanly, by ScriptEnded, once the script is used up.
+// A change of a watched file made by the test reaches the screen as the
+// scripted key KeyFilesChanged, typed when the change is to be heard of.
 
 #include <deque>
 #include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "console/Platform.h"
 
@@ -43,6 +46,8 @@ struct Script {
     // As takeSuspendKey last set it. Scripted keys have no job control: a
     // Ctrl+Z is a key either way.
     bool suspendKeyTaken = false;
+    // As watchFiles last set them.
+    std::vector<std::string> watchedFiles;
     std::mt19937 generator{1};
 };
 

@@ -6,7 +6,8 @@
 // a key cut off at the end of a read is due), then reads what is there into
 // the driver's buffer; waitKey sends what is held back and waits with no
 // timeout. Both, and sleepMs, act on the signals between two steps of the
-// program.
+// program. The kernel's events for the watched files (TerminalFileWatch) wake
+// the same wait; waitKey returns them as KeyFilesChanged, a burst as one.
 
 #include "console/TerminalPlatform.h"
 
@@ -19,9 +20,12 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "console/Keys.h"
 #include "console/Random.h"
 #include "console/TerminalClock.h"
+#include "console/TerminalFileWatch.h"
 #include "console/TerminalInput.h"
 #include "console/TerminalOutput.h"
 #include "console/TerminalSession.h"
@@ -33,6 +37,7 @@ namespace {
 constexpr double BuzzMs = 1000.0 / 18.2;  // one clock tick
 
 std::mt19937 generator;
+bool filesChanged = false;  // a watched file changed since waitKey last said so
 
 // Keys typed while the terminal is too small are dropped.
 std::string NextKey() {
@@ -49,17 +54,20 @@ std::string NextKey() {
 // and reads what standard input has. The wait is kept to the microsecond:
 // Esc alone acts when its delay is over, not up to a millisecond later.
 void WaitForInput(double waitMs) {
-    pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+    pollfd watched[3] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}, {FileWatchFd(), POLLIN, 0}};
+    nfds_t count = WakeFd() >= 0 ? 2 : 1;
+    if (FileWatchFd() >= 0) watched[count++] = {FileWatchFd(), POLLIN, 0};
     timespec wait{};
     if (waitMs >= 0) {
         const auto microseconds = static_cast<long long>(std::ceil(waitMs * 1000.0));
         wait.tv_sec = static_cast<time_t>(microseconds / 1000000);
         wait.tv_nsec = static_cast<long>(microseconds % 1000000) * 1000;
     }
-    const int ready = ppoll(watched, WakeFd() >= 0 ? 2 : 1, waitMs >= 0 ? &wait : nullptr, nullptr);
+    const int ready = ppoll(watched, count, waitMs >= 0 ? &wait : nullptr, nullptr);
     if (ready > 0) {
         if (watched[0].revents & POLLIN) ReadInput();
         if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) NoteTerminalGone();
+        if (FileWatchFd() >= 0 && (watched[count - 1].revents & POLLIN) && DrainFileEvents()) filesChanged = true;
     }
     EndCutOffWhenDue();
     ServiceEvents();
@@ -85,6 +93,10 @@ std::string WaitKey() {
             std::string key = NextKey();
             if (!key.empty()) return key;
             continue;
+        }
+        if (filesChanged) {
+            filesChanged = false;
+            return KeyFilesChanged;
         }
         WaitForInput(CutOffWaitMs());
     }
@@ -123,6 +135,10 @@ Platform MakePlatform() {
     Platform platform;
     platform.pollKey = PollKey;
     platform.waitKey = WaitKey;
+    platform.watchFiles = [](const std::vector<std::string>& paths) {
+        WatchFiles(paths);
+        filesChanged = false;
+    };
     platform.discardTypedAhead = [] {
         ServiceEvents();
         DropKeys();
@@ -158,6 +174,7 @@ Platform StartTerminal() {
 
 void StopTerminal() {
     if (!SessionActive()) return;
+    WatchFiles({});
     FlushPending();
     CloseSession();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "console/Failure.h"
 #include "console/Keyboard.h"
@@ -11,6 +12,7 @@
 #include "grid/GridGeometry.h"
 #include "grid/Notice.h"
 #include "info/InformationWindow.h"
+#include "storage/journal/Journal.h"
 #include "viewer/LayoutCheck.h"
 #include "viewer/TextExport.h"
 #include "viewer/TotalsScreen.h"
@@ -95,9 +97,47 @@ FilesNow CheckFiles(Console& console, const DatabaseLayout& layout, PageFile& pa
     return reopened ? FilesNow::Reopened : FilesNow::Same;
 }
 
-}  // namespace
+// The files whose changes the viewer follows as they land: the pages, the
+// layout, and the journal, which every change of another window's editor
+// lengthens.
+void WatchDatabase(Console& console, const DatabaseLayout& layout, const PageFile& pageFile) {
+    const std::string& pages = pageFile.path.empty() ? layout.pageFileName : pageFile.path;
+    WatchFiles(console, {pages, layout.parameterFileName, JournalFileName(layout.parameterFileName)});
+}
 
-void ViewDatabase(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page) {
+// Another window changed a watched file, or may have while a window of the
+// viewer's was open: the files checked as for a key that reads the pages, the
+// pages counted again, the current page read again. Only what differs from
+// what is shown is drawn, so that a change elsewhere sends no frame. Returns
+// false when the layout is another and the viewer is to go.
+bool FollowChanges(Console& console, const DatabaseLayout& layout, PageFile& pageFile, ViewedFile& viewed,
+                   long long& currentPage, PageRecord& page, const ColumnScreen& shown) {
+    const long long before = currentPage;
+    const FilesNow now = CheckFiles(console, layout, pageFile, viewed, currentPage);
+    if (now == FilesNow::OtherLayout) return false;
+    if (now == FilesNow::Reopened) WatchDatabase(console, layout, pageFile);
+    viewed.pageCount = PageCount(pageFile);
+    currentPage = std::min(currentPage, viewed.pageCount);
+    PageRecord read = page;
+    ReadRecord(pageFile, currentPage, read);
+    if (currentPage != before || read.rowCells != page.rowCells) {
+        DrawPageGrid(console.screen, layout, shown, read);
+    } else if (read.name != page.name || read.department != page.department) {
+        DrawNameLine(console.screen, layout, read.name, read.department);
+    }
+    page = std::move(read);
+    return true;
+}
+
+// The values row 24 shows, drawn again only when one of them changed.
+struct IndicatorShown {
+    long long page = 0;
+    long long count = 0;
+    int columnScreen = 0;
+    bool operator==(const IndicatorShown&) const = default;
+};
+
+void ViewPages(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page) {
     Screen& screen = console.screen;
     ShowNotice(console);
     DrawHelpLines(screen);
@@ -111,11 +151,18 @@ void ViewDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
     DrawColumnTitles(screen, layout, shown, false);
     DrawPage(screen, layout, pageFile, page, shown, currentPage);
     ShowPendingNote(console);
+    IndicatorShown indicator;
     for (;;) {
-        // Drawn before the wait, so that a key's answer goes out in one frame.
-        DrawPageIndicator(screen, currentPage, viewed.pageCount, shown.number);
-        const std::string key = WaitForKey(console);
-        if (key == KeyPageDown || key == KeyDown) {
+        // Drawn before the wait, so that a key's answer goes out in one frame;
+        // after a key always, as a window of the key's may have covered it.
+        const IndicatorShown wanted{currentPage, viewed.pageCount, shown.number};
+        if (wanted != indicator) DrawPageIndicator(screen, currentPage, viewed.pageCount, shown.number);
+        indicator = wanted;
+        const std::string key = WaitForKeyOrChange(console);
+        if (key != KeyFilesChanged) indicator = {};
+        if (key == KeyFilesChanged) {
+            if (!FollowChanges(console, layout, pageFile, viewed, currentPage, page, shown)) return;
+        } else if (key == KeyPageDown || key == KeyDown) {
             if (CheckFiles(console, layout, pageFile, viewed, currentPage) == FilesNow::OtherLayout) return;
             // On the last page this shows it again, as read now.
             currentPage = std::min(currentPage + 1, viewed.pageCount);
@@ -135,6 +182,7 @@ void ViewDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
             shown = MoveSideways(screen, layout, page, columnCursor, perScreen);
         } else if (key == KeyF1 || key == "h" || key == "H") {  // the letter alone: Up is 0 and 'H'
             ShowInformationWindow(console);
+            if (!FollowChanges(console, layout, pageFile, viewed, currentPage, page, shown)) return;
         } else if (key == KeyF5) {
             const FilesNow now = CheckFiles(console, layout, pageFile, viewed, currentPage);
             if (now == FilesNow::OtherLayout) return;
@@ -145,12 +193,19 @@ void ViewDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
             const FilesNow now = CheckFiles(console, layout, pageFile, viewed, currentPage);
             if (now == FilesNow::OtherLayout) return;
             if (now == FilesNow::Reopened) DrawPage(screen, layout, pageFile, page, shown, currentPage);
-            const TotalsExit back = ShowTotalsScreen(console, layout, pageFile, shown.firstColumn);
+            TotalsExit back = ShowTotalsScreen(console, layout, pageFile, {1, shown.firstColumn});
+            // A page file put in place while the totals showed: followed, and
+            // the totals shown again from it.
+            while (back.pageFileReplaced && !back.layoutReplaced) {
+                if (!FollowChanges(console, layout, pageFile, viewed, currentPage, page, shown)) return;
+                back = ShowTotalsScreen(console, layout, pageFile, back.cursor);
+            }
             if (back.layoutReplaced) return;
+            if (back.page == 0 && !FollowChanges(console, layout, pageFile, viewed, currentPage, page, shown)) return;
             if (back.page > 0) {
                 viewed.pageCount = PageCount(pageFile);
                 currentPage = std::min(back.page, viewed.pageCount);
-                columnCursor = back.column;
+                columnCursor = back.cursor.column;
                 shown = ScreenOfColumn(layout, columnCursor);
                 DrawColumnTitles(screen, layout, shown, true);
                 DrawPage(screen, layout, pageFile, page, shown, currentPage);
@@ -166,6 +221,14 @@ void ViewDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
             return;
         }
     }
+}
+
+}  // namespace
+
+void ViewDatabase(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page) {
+    WatchDatabase(console, layout, pageFile);
+    ViewPages(console, layout, pageFile, page);
+    WatchFiles(console, {});
 }
 
 }  // namespace vrt

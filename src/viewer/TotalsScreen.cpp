@@ -67,11 +67,6 @@ std::string WhoHeading(const DatabaseLayout& layout, long long count, int row, i
            Named(layout.columnTitles[static_cast<std::size_t>(column - 1)], "column", column);
 }
 
-struct TotalsCursor {
-    int row = 1;
-    int column = 1;
-};
-
 // Blanks where the cursor's markers stand: a redrawing of the totals does
 // not reach every cell they may stand on (the last column, right of a full
 // grid).
@@ -92,19 +87,52 @@ void DrawTotals(Screen& screen, const DatabaseLayout& layout, const MarkCounts& 
     DrawMarkerCells(screen, TotalsMarkerCells(layout, shown, cursor.row, cursor.column));
 }
 
+bool SameCounts(const MarkCounts& a, const MarkCounts& b) {
+    return a.pageCount == b.pageCount && a.counts == b.counts;
+}
+
+// What a change of the files elsewhere means for the totals shown.
+enum class TotalsNow { Same, Recounted, PageFileReplaced, OtherLayout };
+
+// The files checked as the viewer checks them, then the pages counted again;
+// the counts and the indicator are drawn only when they changed.
+TotalsNow FollowChanges(Console& console, const DatabaseLayout& layout, const PageFile& pageFile, MarkCounts& totals,
+                        const TotalsCursor& cursor) {
+    if (PageFileReplaced(pageFile)) return TotalsNow::PageFileReplaced;
+    if (LayoutReplacedElsewhere(console, layout)) return TotalsNow::OtherLayout;
+    MarkCounts now = CountMarksInFile(pageFile);
+    if (SameCounts(now, totals)) return TotalsNow::Same;
+    if (now.pageCount != totals.pageCount) DrawTotalsIndicator(console.screen, now.pageCount);
+    totals = std::move(now);
+    DrawTotals(console.screen, layout, totals, cursor);
+    return TotalsNow::Recounted;
+}
+
 }  // namespace
 
-TotalsExit ShowTotalsScreen(Console& console, const DatabaseLayout& layout, const PageFile& pageFile, int firstColumn) {
+TotalsExit ShowTotalsScreen(Console& console, const DatabaseLayout& layout, const PageFile& pageFile,
+                            TotalsCursor cursor) {
     Screen& screen = console.screen;
     const Screen before = screen;
-    const MarkCounts totals = CountMarksInFile(pageFile);
-    TotalsCursor cursor{1, std::clamp(firstColumn, 1, layout.columnCount)};
+    MarkCounts totals = CountMarksInFile(pageFile);
+    cursor.row = std::clamp(cursor.row, 1, layout.rowCount);
+    cursor.column = std::clamp(cursor.column, 1, layout.columnCount);
     DrawTotalsHelp(screen);
     DrawTotalsIndicator(screen, totals.pageCount);
     DrawTotals(screen, layout, totals, cursor);
+    // After a key whose window may have hidden a change: the totals follow it.
+    bool checkFiles = false;
     for (;;) {
-        const std::string key = WaitForKey(console);
-        if (key == KeyUp || key == KeyDown || key == KeyLeft || key == KeyRight) {
+        const std::string key = checkFiles ? KeyFilesChanged : WaitForKeyOrChange(console);
+        checkFiles = false;
+        if (key == KeyFilesChanged) {
+            const TotalsNow now = FollowChanges(console, layout, pageFile, totals, cursor);
+            if (now == TotalsNow::OtherLayout) return {0, cursor, true};
+            if (now == TotalsNow::PageFileReplaced) {
+                RestoreScreen(screen, before);
+                return {0, cursor, false, true};
+            }
+        } else if (key == KeyUp || key == KeyDown || key == KeyLeft || key == KeyRight) {
             EraseMarkers(screen, layout, cursor);
             cursor.row = std::clamp(cursor.row + (key == KeyUp ? -1 : key == KeyDown ? 1 : 0), 1, layout.rowCount);
             cursor.column =
@@ -114,7 +142,7 @@ TotalsExit ShowTotalsScreen(Console& console, const DatabaseLayout& layout, cons
             const long long count = CountOf(totals, cursor.row, cursor.column);
             // Read again for the list: another window may have changed the
             // pages since they were counted, or set the database up anew.
-            if (count != 0 && LayoutReplacedElsewhere(console, layout)) return {0, cursor.column, true};
+            if (count != 0 && LayoutReplacedElsewhere(console, layout)) return {0, cursor, true};
             const std::vector<MarkingPage> pages =
                 count == 0 ? std::vector<MarkingPage>{} : PagesMarking(pageFile, cursor.row, cursor.column);
             if (pages.empty()) {
@@ -126,10 +154,12 @@ TotalsExit ShowTotalsScreen(Console& console, const DatabaseLayout& layout, cons
             const long long chosen = ShowWhoWindow(console, heading, pages);
             if (chosen > 0) {
                 RestoreScreen(screen, before);
-                return {chosen, cursor.column};
+                return {chosen, cursor};
             }
+            checkFiles = true;
         } else if (key == KeyF1 || key == "h" || key == "H") {
             ShowInformationWindow(console);
+            checkFiles = true;
         } else if (key == KeyF6 || key == KeyEsc) {
             RestoreScreen(screen, before);
             return {};

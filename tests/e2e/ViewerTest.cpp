@@ -1,6 +1,8 @@
 // The table viewer in a real terminal: a database whose page file the test
 // writes, looked through page by page and sideways, and exported with F5.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -118,8 +120,8 @@ TEST(Viewer, ShowsPagesMovesSidewaysAndExportsEveryPage) {
 
 // Another process sets the viewed database up anew, as setup does: an empty
 // page file renamed into place, then a parameter file of other sizes. The
-// next key takes the viewer back to the menu, which says why, and the viewer
-// chosen again shows the new layout.
+// viewer goes back to the menu as the new parameter file lands, with no key,
+// the menu saying why, and the viewer chosen again shows the new layout.
 TEST(Viewer, GoesBackToTheMenuWhenTheDatabaseIsSetUpAnewElsewhere) {
     Tmux tmux;
     WriteFile(tmux.File("vRT.dbs"), "V.VRT\r\n");
@@ -137,7 +139,6 @@ TEST(Viewer, GoesBackToTheMenuWhenTheDatabaseIsSetUpAnewElsewhere) {
          "mv layout.tmp V.VRT"},
         tmux.dir());
     ASSERT_TRUE(setup.exited && setup.exitCode == 0) << setup.err;
-    tmux.SendKey("Down");
     ASSERT_TRUE(tmux.WaitFor("V.VRT was set up anew in another window")) << tmux.Screen();
     EXPECT_EQ(Line(tmux, 25).rfind("V.VRT was set up anew in another window", 0), 0u) << tmux.Screen();
     EXPECT_NE(tmux.Screen().find(MenuPrompt), std::string::npos) << tmux.Screen();
@@ -151,6 +152,47 @@ TEST(Viewer, GoesBackToTheMenuWhenTheDatabaseIsSetUpAnewElsewhere) {
     ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
     tmux.SendKey("4");
     EXPECT_TRUE(tmux.WaitForExit()) << tmux.Screen();
+}
+
+// Polls the cell until it shows the text; false after timeoutMs.
+bool WaitForCell(Tmux& tmux, int row, int column, const std::string& text, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        if (CellText(tmux, row, column) == text) return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+// The viewer in one terminal, the editor of the same database in another: a
+// cell the editor marks shows in the viewer with no key sent to it.
+TEST(Viewer, ShowsAMarkMadeInAnotherWindowWithoutAKey) {
+    Tmux viewer;
+    WriteFile(viewer.File("vRT.dbs"), "V.VRT\r\n");
+    WriteFile(viewer.File("V.VRT"), ParameterFile);
+    WriteFile(viewer.File("V.@#@"), PageFile);
+    viewer.StartVrt();
+    ASSERT_TRUE(viewer.WaitFor(MenuPrompt)) << viewer.Screen();
+    viewer.SendKey("3");
+    ASSERT_TRUE(viewer.WaitFor("Record 1 of 3   page 1")) << viewer.Screen();
+    ASSERT_EQ(CellText(viewer, 2, 9), " ") << "column B of row R1 starts unmarked";
+
+    Tmux editor;
+    editor.Start("cd '" + viewer.dir() + "' && exec '" + VrtBinary() + "'");
+    ASSERT_TRUE(editor.WaitFor(MenuPrompt)) << editor.Screen();
+    editor.SendKey("2");
+    ASSERT_TRUE(editor.WaitUntilGone(MenuPrompt)) << editor.Screen();
+    editor.SendKeys({"Right", "Enter"});
+    EXPECT_TRUE(WaitForCell(viewer, 2, 9, MarkGlyph, 5000)) << viewer.Screen() << editor.Screen();
+    EXPECT_NE(viewer.Screen().find("Record 1 of 3   page 1"), std::string::npos) << viewer.Screen();
+
+    editor.SendKey("Escape");
+    ASSERT_TRUE(editor.WaitFor(MenuPrompt)) << editor.Screen();
+    editor.SendKey("4");
+    EXPECT_TRUE(editor.WaitForExit()) << editor.Screen();
+    viewer.SendKey("Escape");
+    ASSERT_TRUE(viewer.WaitFor(MenuPrompt)) << viewer.Screen();
+    viewer.SendKey("4");
+    EXPECT_TRUE(viewer.WaitForExit()) << viewer.Screen();
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ TEST(LayoutReplaced, EveryKeyThatReadsThePagesReturnsToTheMenuWithANote) {
         const char* name;
         std::string key;
     } keys[] = {{"Down", KeyDown}, {"Page Down", KeyPageDown}, {"Up", KeyUp}, {"Page Up", KeyPageUp},
-                {"F5", KeyF5},     {"F6", KeyF6},             {"F3", KeyF3}, {"Ctrl+F", KeyCtrlF}};
+                {"F5", KeyF5},     {"F6", KeyF6},             {"F3", KeyF3}, {"Ctrl+F", KeyCtrlF},
+                {"a change of the watched files", KeyFilesChanged}};
     for (const auto& [name, key] : keys) {
         SCOPED_TRACE(name);
         ViewerRun run(OldLayout());
