@@ -78,7 +78,7 @@ Next MenuAndDispatch(Console& console, ProgramState& state) {
         // Another window edits this database, or vrt-data changes it: the
         // menu stays, as above.
         if (editing && !LockForEditing(state.pageFile)) {
-            ShowEditedElsewhere(console, "edit", layout.parameterFileName, HolderText(HeldBy(state.pageFile.fd)));
+            ShowEditedElsewhere(console, "edit", layout.parameterFileName, HolderText(HoldingOf(state.pageFile.fd)));
             WaitSeconds(console, RefusalHoldSeconds);
             return Next::Menu;
         }

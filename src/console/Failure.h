@@ -11,7 +11,8 @@ namespace vrt {
 void ShowWriteFailure(Console& console, const std::string& fileName, int error);
 // Tells the user, in the same way, that what was asked (verb: "edit",
 // "overwrite") is not done to a database because another program holds it:
-// "Cannot edit NAME.VRT: " and what holds it ("it is being edited elsewhere").
+// "Cannot edit NAME.VRT: " and what holds it ("alice is editing it"), the
+// name cut so that the holder stays in view.
 void ShowEditedElsewhere(Console& console, const std::string& verb, const std::string& databaseName,
                          const std::string& holder);
 // Tells the user in the same way that a file is not used, and why (a link,

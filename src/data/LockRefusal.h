@@ -5,9 +5,10 @@
 
 namespace vrt {
 
-// "NAME is being edited in vrt; ..." or "NAME is being changed by another
-// vrt-data; ...", for the holder of the lock on the page file open as fd.
-// shownName is the file's name as the message shows it.
+// "NAME is being edited in vrt by alice; ..." or "NAME is being changed by
+// vrt-data import (alice); ...", for the holders of the lock on the page file
+// open as fd; or that a stopped vrt in this terminal holds it. shownName is
+// the file's name as the message shows it.
 std::string LockRefusal(const std::string& shownName, int fd);
 
 }  // namespace vrt

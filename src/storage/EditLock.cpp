@@ -33,7 +33,7 @@ bool LockOpenFile(int fd, LockHolder self) { return TryLock(fd, self) != LockSta
 
 bool LockEverySpelling(const std::string& name, DeletionLocks& locks) {
     ReleaseLocks(locks);
-    locks.refusedBy = LockHolder::Nobody;
+    locks.refusedBy = LockHolding{};
     for (const std::string& spelling : EverySpelling(name)) {
         // Not blocking, in case the name belongs to a pipe.
         const int fd = open(spelling.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -44,7 +44,7 @@ bool LockEverySpelling(const std::string& name, DeletionLocks& locks) {
             continue;
         }
         if (state == LockState::HeldElsewhere) {
-            locks.refusedBy = HeldBy(fd);
+            locks.refusedBy = HoldingOf(fd);
             close(fd);
             ReleaseLocks(locks);
             return false;

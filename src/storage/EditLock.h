@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "storage/FileLock.h"
+#include "storage/LockHolding.h"
 #include "storage/PageFile.h"
 
 namespace vrt {
@@ -28,12 +29,12 @@ bool LockOpenFile(int fd, LockHolder self = LockHolder::Editor);
 // The locks that setup holds on a page file while it deletes it.
 struct DeletionLocks {
     std::vector<int> fds;
-    LockHolder refusedBy = LockHolder::Nobody;  // who held the spelling that refused the last try
+    LockHolding refusedBy;  // who held the spelling that refused the last try
 };
 
 // Takes the lock on every spelling of name (found without regard to letter
 // case), without waiting. False, holding none, when another program holds
-// one of them; then locks.refusedBy names it as far as its mark tells.
+// one of them; then locks.refusedBy names its holders.
 bool LockEverySpelling(const std::string& name, DeletionLocks& locks);
 void ReleaseLocks(DeletionLocks& locks);
 

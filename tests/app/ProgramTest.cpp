@@ -12,6 +12,7 @@
 #include "console/Keys.h"
 #include "console/ScriptedPlatform.h"
 #include "storage/EditLock.h"
+#include "support/LoginName.h"
 #include "support/TempDirectory.h"
 
 namespace vrt {
@@ -184,13 +185,15 @@ bool ShowsText(const Screen& screen, const std::string& text) {
     return false;
 }
 
-// Another program holding the page file, and what the refusal says of it.
+// Another window of this process holding the page file, and what the
+// refusal says of it around this user's login name.
 struct Holding {
     LockHolder holder;
-    const char* said;
+    const char* before;
+    const char* after;
 };
 
-void PrintTo(const Holding& holding, std::ostream* out) { *out << holding.said; }
+void PrintTo(const Holding& holding, std::ostream* out) { *out << holding.before << "..." << holding.after; }
 
 struct EditRefusal : ProgramFixture, testing::WithParamInterface<Holding> {};
 
@@ -223,7 +226,7 @@ TEST_P(EditRefusal, EditingADatabaseAnotherProgramHoldsIsRefusedAndTheMenuStays)
     ASSERT_TRUE(RunsToTheEnd()) << "4 in the menu ends the program";
 
     EXPECT_EQ(script.buzzes, 1);
-    EXPECT_EQ(ScreenRowText(atBuzz, 25), Padded(GetParam().said));
+    EXPECT_EQ(ScreenRowText(atBuzz, 25), Padded(GetParam().before + OurLoginName() + GetParam().after));
     EXPECT_EQ(ReadScreenColour(atBuzz, 25, 1), 0x0C);
     EXPECT_EQ(ReadScreenColour(atBuzz, 25, 80), 0x0C);
     EXPECT_TRUE(ShowsText(atBuzz, "> Press a number")) << "below the menu";
@@ -236,11 +239,10 @@ TEST_P(EditRefusal, EditingADatabaseAnotherProgramHoldsIsRefusedAndTheMenuStays)
 
 INSTANTIATE_TEST_SUITE_P(
     Holders, EditRefusal,
-    testing::Values(Holding{LockHolder::Editor, "Cannot edit T.VRT: it is being edited elsewhere"},
-                    Holding{LockHolder::DataImport, "Cannot edit T.VRT: vrt-data import is changing it"},
-                    Holding{LockHolder::DataRepair, "Cannot edit T.VRT: vrt-data check --repair is changing it"},
-                    Holding{LockHolder::DataForget,
-                            "Cannot edit T.VRT: vrt-data history --forget-before is changing it"}));
+    testing::Values(Holding{LockHolder::Editor, "Cannot edit T.VRT: ", " is editing it"},
+                    Holding{LockHolder::DataImport, "Cannot edit T.VRT: vrt-data import (", ") is changing it"},
+                    Holding{LockHolder::DataRepair, "Cannot edit T.VRT: vrt-data check (", ") is changing it"},
+                    Holding{LockHolder::DataForget, "Cannot edit T.VRT: vrt-data history (", ") is changing it"}));
 
 TEST_F(ProgramFixture, TheEditorHoldsItsLockUntilEscAndTheViewerTakesNone) {
     const struct {

@@ -38,12 +38,11 @@ TEST(ShowWriteFailure, ALongFileNameIsCutSoThatTheReasonStaysInView) {
     EXPECT_EQ(row.substr(0, 16), "Could not write ");
     EXPECT_EQ(row.substr(80 - 28), "...: No space left on device");
     EXPECT_EQ(row.substr(16, 80 - 16 - 28), std::string(80 - 16 - 28, 'P'));
-    ShowEditedElsewhere(console, "edit", "SHORT.VRT", "it is being edited elsewhere");
-    EXPECT_EQ(ScreenRowText(console.screen, 25),
-              "Cannot edit SHORT.VRT: it is being edited elsewhere" + std::string(29, ' '));
-    const std::string holder = "vrt-data history --forget-before is changing it";
+    ShowEditedElsewhere(console, "edit", "SHORT.VRT", "alice is editing it");
+    EXPECT_EQ(ScreenRowText(console.screen, 25), "Cannot edit SHORT.VRT: alice is editing it" + std::string(38, ' '));
+    const std::string holder = "a stopped vrt-data in this terminal holds it: type fg";
     ShowEditedElsewhere(console, "overwrite", std::string(40, 'N') + ".VRT", holder);
-    EXPECT_EQ(ScreenRowText(console.screen, 25), "Cannot overwrite " + std::string(11, 'N') + "...: " + holder)
+    EXPECT_EQ(ScreenRowText(console.screen, 25), "Cannot overwrite " + std::string(5, 'N') + "...: " + holder)
         << "the holder stays in view";
 }
 

@@ -13,6 +13,7 @@
 #include "data/DataSource.h"
 #include "storage/EditLock.h"
 #include "storage/FileNames.h"
+#include "support/LoginName.h"
 
 namespace vrt {
 namespace {
@@ -310,7 +311,10 @@ TEST_F(CheckDamagedPages, RepairIsRefusedWithoutAChoiceForTheLastRecordOrWhileVr
         std::string said;
     } cases[] = {
         {"no --partial", {"check", "--repair"}, false, "T.@#@: its last record is not whole; choose --partial pad"},
-        {"the editor's lock", {"check", "--repair", "--partial", "cut"}, true, "T.@#@ is being edited in vrt; leave the editor and try again"},
+        {"the editor's lock",
+         {"check", "--repair", "--partial", "cut"},
+         true,
+         "T.@#@ is being edited in vrt by " + OurLoginName() + "; leave the editor and try again"},
     };
     const std::vector<std::string> before = ListDirectory();
     for (const auto& c : cases) {

@@ -9,6 +9,7 @@
 #include "data/history/ForgetBefore.h"
 #include "storage/FileLock.h"
 #include "support/FaultInjection.h"
+#include "support/LoginName.h"
 
 namespace vrt {
 namespace {
@@ -108,7 +109,8 @@ TEST_F(ForgetBefore, IsRefusedWhileTheEditorHoldsTheDatabase) {
     const CommandResult result = RunData({"history", "--forget-before", "2026-01-05"});
     close(editor);
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "vrt-data: SHOP.@#@ is being edited in vrt; leave the editor and try again\n");
+    EXPECT_EQ(result.err,
+              "vrt-data: SHOP.@#@ is being edited in vrt by " + OurLoginName() + "; leave the editor and try again\n");
     EXPECT_EQ(ReadFile("SHOP.JNL"), journal);
 }
 

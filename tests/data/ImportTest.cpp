@@ -16,6 +16,7 @@
 #include "storage/FileLock.h"
 #include "storage/FileNames.h"
 #include "storage/journal/Journal.h"
+#include "support/LoginName.h"
 
 namespace vrt {
 namespace {
@@ -634,16 +635,19 @@ TEST_F(ImportRefusal, LinesAreCountedAcrossLineBreaksInQuotedFields) {
 }
 
 // The lock is taken here as the editor and as another vrt-data take it; the
-// message names the one that holds it.
+// message names what holds it and, as this process holds it, this user.
 TEST_F(ImportRefusal, WhileAnotherProgramHoldsThePageFile) {
     const std::string csv = CsvHeader + "1,Ann,Ops,1,0,0,0,0,1\r\n";
+    const std::string login = OurLoginName();
     const struct {
         LockHolder holder;
         std::string said;
     } cases[] = {
-        {LockHolder::Editor, "vrt-data: T.@#@ is being edited in vrt; leave the editor and try again\n"},
-        {LockHolder::DataImport, "vrt-data: T.@#@ is being changed by another vrt-data; try again when it has ended\n"},
-        {LockHolder::DataForget, "vrt-data: T.@#@ is being changed by another vrt-data; try again when it has ended\n"},
+        {LockHolder::Editor, "vrt-data: T.@#@ is being edited in vrt by " + login + "; leave the editor and try again\n"},
+        {LockHolder::DataImport,
+         "vrt-data: T.@#@ is being changed by vrt-data import (" + login + "); try again when it has ended\n"},
+        {LockHolder::DataForget,
+         "vrt-data: T.@#@ is being changed by vrt-data history (" + login + "); try again when it has ended\n"},
     };
     std::string expected = oldPages;
     for (const auto& c : cases) {
@@ -681,7 +685,8 @@ TEST_F(ImportRefusal, ASecondImportOrARepairWhileOneRunsIsRefused) {
 
     const std::string csv = CsvHeader + "1,Ann,Ops,1,0,0,0,0,1\r\n";
     WriteFile("in.csv", csv);
-    const std::string refused = "vrt-data: T.@#@ is being changed by another vrt-data; try again when it has ended\n";
+    const std::string refused =
+        "vrt-data: T.@#@ is being changed by vrt-data import (" + OurLoginName() + "); try again when it has ended\n";
     for (const std::vector<std::string>& args : {std::vector<std::string>{"import", "in.csv"}, {"check", "--repair"}}) {
         SCOPED_TRACE(args[0]);
         const CommandResult second = RunData(args);

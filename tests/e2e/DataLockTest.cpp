@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Tmux.h"
+#include "support/LoginName.h"
 
 namespace e2e {
 namespace {
@@ -137,7 +138,8 @@ TEST(DataLock, EditAndOverwriteAreRefusedNamingTheImportThatHoldsThePageFile) {
     tmux.StartVrt();
     ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
     tmux.SendKey("2");
-    const std::string editRefused = "Cannot edit T.VRT: vrt-data import is changing it";
+    const std::string holder = "vrt-data import (" + vrt::OurLoginName() + ") is changing it";
+    const std::string editRefused = "Cannot edit T.VRT: " + holder;
     ASSERT_TRUE(tmux.WaitFor(editRefused)) << tmux.Screen();
     std::vector<std::string> lines = tmux.Lines();
     lines.resize(25);
@@ -149,7 +151,7 @@ TEST(DataLock, EditAndOverwriteAreRefusedNamingTheImportThatHoldsThePageFile) {
     ASSERT_TRUE(tmux.WaitFor("SETUP/CHOOSE DATABASES")) << tmux.Screen();
     tmux.SendKey("2");
     AnswerAt(tmux, "for database parameters?", "t.vrt");
-    ASSERT_TRUE(tmux.WaitFor("Cannot overwrite T.VRT: vrt-data import is changing it")) << tmux.Screen();
+    ASSERT_TRUE(tmux.WaitFor("Cannot overwrite T.VRT: " + holder)) << tmux.Screen();
     EXPECT_EQ(tmux.Screen().find("OVERWRITE y/n"), std::string::npos) << tmux.Screen();
     // An empty name, once the message has gone, then back to the main menu.
     tmux.SendKey("Enter");

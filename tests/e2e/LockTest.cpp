@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Tmux.h"
+#include "support/LoginName.h"
 
 namespace e2e {
 namespace {
@@ -18,8 +19,9 @@ constexpr const char* EditorHelp = "[Esc] to Exit Editor";
 constexpr const char* ViewerHelp = "[Esc] to Exit Viewer";
 constexpr const char* SetupMenu = "SETUP/CHOOSE DATABASES";
 constexpr const char* NamePrompt = "for database parameters?";
-constexpr const char* EditRefused = "Cannot edit T.VRT: it is being edited elsewhere";
-constexpr const char* OverwriteRefused = "Cannot overwrite T.VRT: it is being edited elsewhere";
+// The editor in the other window runs as this user.
+const std::string EditRefused = "Cannot edit T.VRT: " + vrt::OurLoginName() + " is editing it";
+const std::string OverwriteRefused = "Cannot overwrite T.VRT: " + vrt::OurLoginName() + " is editing it";
 constexpr const char* MarkGlyph = "\xe2\x98\xbb";  // code 2 of code page 437 in UTF-8
 constexpr int LightRed = 203;                      // PC colour 12 in 256 colours
 
@@ -115,6 +117,39 @@ TEST(Lock, TheSecondWindowViewsButNeitherEditsNorOverwritesUntilTheEditorIsGone)
     first.SendKey("4");
     EXPECT_TRUE(first.WaitForExit()) << first.Screen();
     EXPECT_EQ(first.ExitStatus(), 0);
+}
+
+// An editor stopped from elsewhere is a job of the shell in its window: vrt
+// started again in that shell is told so, and fg there brings the editor back.
+TEST(Lock, AnEditorStoppedInThisTerminalIsToldOfSoThatFgBringsItBack) {
+    Tmux tmux;
+    WriteSmallDatabase(tmux.dir());
+    const std::string pidFile = tmux.scratch() + "/vrt.pid";
+    tmux.StartShell();
+    tmux.SendText("sh -c 'echo $$ >" + pidFile + "; exec " + VrtBinary() + "'");
+    tmux.SendKey("Enter");
+    ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
+    tmux.SendKey("2");
+    ASSERT_TRUE(tmux.WaitFor(EditorHelp)) << tmux.Screen();
+    const pid_t editor = std::stoi(ReadFile(pidFile));
+    ASSERT_EQ(kill(editor, SIGTSTP), 0);
+    ASSERT_TRUE(tmux.WaitUntilGone(EditorHelp)) << tmux.Screen();
+
+    tmux.SendText(VrtBinary());
+    tmux.SendKey("Enter");
+    ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
+    tmux.SendKey("2");
+    ASSERT_TRUE(ShowsRefusal(tmux, "Cannot edit T.VRT: a stopped vrt in this terminal holds it: type fg", MenuPrompt));
+    tmux.SendKey("4");
+    // The shell's prompt below the command line: that vrt has ended.
+    ASSERT_TRUE(tmux.WaitFor(std::string(VrtBinary()) + "\n$")) << tmux.Screen();
+    tmux.SendText("fg");
+    tmux.SendKey("Enter");
+    ASSERT_TRUE(tmux.WaitFor(EditorHelp)) << tmux.Screen();
+    tmux.SendKey("Escape");
+    ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
+    tmux.SendKey("4");
+    EXPECT_TRUE(tmux.WaitUntilGone(MenuPrompt)) << tmux.Screen();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "storage/EditLock.h"
 #include "storage/FileNames.h"
 #include "storage/journal/Recovery.h"
+#include "support/LoginName.h"
 
 namespace vrt {
 namespace {
@@ -224,13 +225,15 @@ TEST(Overwrite, AFolderThatMayNotBeWrittenLeavesTheOldDatabase) {
 }
 
 TEST(Overwrite, AProgramThatTookThePagesDuringTheQuestionsIsNotOverwrittenAndIsNamed) {
+    // This process is the holder, under this user's login name.
+    const std::string login = OurLoginName();
     const struct {
         LockHolder holder;
-        const char* said;
+        std::string said;
     } cases[] = {
-        {LockHolder::Editor, "Cannot overwrite ABC.VRT: it is being edited elsewhere"},
-        {LockHolder::DataImport, "Cannot overwrite ABC.VRT: vrt-data import is changing it"},
-        {LockHolder::DataRepair, "Cannot overwrite ABC.VRT: vrt-data check --repair is changing it"},
+        {LockHolder::Editor, "Cannot overwrite ABC.VRT: " + login + " is editing it"},
+        {LockHolder::DataImport, "Cannot overwrite ABC.VRT: vrt-data import (" + login + ") is changing it"},
+        {LockHolder::DataRepair, "Cannot overwrite ABC.VRT: vrt-data check (" + login + ") is changing it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);

@@ -4,6 +4,7 @@
 
 #include "SetupRun.h"
 #include "storage/EditLock.h"
+#include "support/LoginName.h"
 
 namespace vrt {
 namespace {
@@ -183,18 +184,20 @@ TEST_F(SetupTest, AnEmptyFileIsOverwrittenWithoutAsking) {
 }
 
 TEST(SetupEditedElsewhere, ADatabaseWhosePagesAnotherProgramHoldsIsNotCreatedAnew) {
+    // This process is the holder, under this user's login name.
+    const std::string login = OurLoginName();
     const struct {
         std::vector<std::string> pageFiles;
         std::string edited;  // the spelling another program holds, if any
         LockHolder holder;
         std::string said;  // what row 25 says of it
     } cases[] = {
-        {{"ABC.@#@"}, "ABC.@#@", LockHolder::Editor, "it is being edited elsewhere"},
+        {{"ABC.@#@"}, "ABC.@#@", LockHolder::Editor, login + " is editing it"},
         // An editor of another database may hold any spelling that creating deletes.
-        {{"ABC.@#@", "abc.@#@"}, "abc.@#@", LockHolder::Editor, "it is being edited elsewhere"},
-        {{"ABC.@#@"}, "ABC.@#@", LockHolder::DataImport, "vrt-data import is changing it"},
-        {{"ABC.@#@"}, "ABC.@#@", LockHolder::DataRepair, "vrt-data check --repair is changing it"},
-        {{"ABC.@#@", "abc.@#@"}, "abc.@#@", LockHolder::DataForget, "vrt-data history --forget-before is changing it"},
+        {{"ABC.@#@", "abc.@#@"}, "abc.@#@", LockHolder::Editor, login + " is editing it"},
+        {{"ABC.@#@"}, "ABC.@#@", LockHolder::DataImport, "vrt-data import (" + login + ") is changing it"},
+        {{"ABC.@#@"}, "ABC.@#@", LockHolder::DataRepair, "vrt-data check (" + login + ") is changing it"},
+        {{"ABC.@#@", "abc.@#@"}, "abc.@#@", LockHolder::DataForget, "vrt-data history (" + login + ") is changing it"},
         {{"abc.@#@"}, "", LockHolder::Nobody, ""},
     };
     for (const auto& c : cases) {

@@ -175,11 +175,14 @@ TEST_F(EditLockTest, SetupLearnsWhoHoldsTheSpellingThatRefusedIt) {
         PageFile& holding = Open("farm.@#@");
         ASSERT_TRUE(LockForEditing(holding, holder));
         EXPECT_FALSE(LockEverySpelling("FARM.@#@", locks));
-        EXPECT_EQ(locks.refusedBy, holder);
+        EXPECT_EQ(locks.refusedBy.kind, holder);
+        ASSERT_EQ(locks.refusedBy.processes.size(), 1u) << "this process holds it";
+        EXPECT_EQ(locks.refusedBy.processes[0].pid, getpid());
         ClosePageFile(holding);
         --opened;
         ASSERT_TRUE(LockEverySpelling("FARM.@#@", locks));
-        EXPECT_EQ(locks.refusedBy, LockHolder::Nobody) << "a try that takes every lock names no holder";
+        EXPECT_EQ(locks.refusedBy.kind, LockHolder::Nobody) << "a try that takes every lock names no holder";
+        EXPECT_TRUE(locks.refusedBy.processes.empty());
         ReleaseLocks(locks);
     }
 }
