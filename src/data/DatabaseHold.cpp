@@ -5,7 +5,7 @@
 #include "data/DataText.h"
 #include "data/LayoutSeen.h"
 #include "data/LockRefusal.h"
-#include "storage/EditLock.h"
+#include "storage/locks/EditLock.h"
 
 namespace vrt {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "data/DataSource.h"
-#include "storage/FileLock.h"
+#include "storage/locks/FileLock.h"
 
 namespace vrt {
 

@@ -9,7 +9,7 @@
 #include "data/DataText.h"
 #include "data/LayoutSeen.h"
 #include "data/LockRefusal.h"
-#include "storage/EditLock.h"
+#include "storage/locks/EditLock.h"
 #include "storage/FileNames.h"
 #include "storage/PageRecord.h"
 

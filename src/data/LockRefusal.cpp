@@ -1,6 +1,6 @@
 #include "data/LockRefusal.h"
 
-#include "storage/LockHolderText.h"
+#include "storage/locks/LockHolderText.h"
 
 namespace vrt {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "storage/EditLock.h"
+#include "storage/locks/EditLock.h"
 #include "storage/FileMoves.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"

@@ -12,9 +12,9 @@
 #include "setup/ParameterListing.h"
 #include "setup/TitleEntry.h"
 #include "setup/ValidateFileName.h"
-#include "storage/EditLock.h"
+#include "storage/locks/EditLock.h"
 #include "storage/FileNames.h"
-#include "storage/LockHolderText.h"
+#include "storage/locks/LockHolderText.h"
 #include "storage/PointerFile.h"
 
 namespace vrt {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "storage/FileLock.h"
+#include "storage/locks/FileLock.h"
 #include "storage/FileResult.h"
 #include "storage/PageRecord.h"
 #include "storage/journal/Journal.h"

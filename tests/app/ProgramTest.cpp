@@ -11,7 +11,7 @@
 #include "app/Program.h"
 #include "console/Keys.h"
 #include "console/ScriptedPlatform.h"
-#include "storage/EditLock.h"
+#include "storage/locks/EditLock.h"
 #include "support/LoginName.h"
 #include "support/TempDirectory.h"
 

@@ -11,7 +11,7 @@
 #include "DataFixture.h"
 #include "data/CheckCommand.h"
 #include "data/DataSource.h"
-#include "storage/EditLock.h"
+#include "storage/locks/EditLock.h"
 #include "storage/FileNames.h"
 #include "support/LoginName.h"
 

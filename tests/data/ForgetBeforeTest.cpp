@@ -7,7 +7,7 @@
 
 #include "JournalFixture.h"
 #include "data/history/ForgetBefore.h"
-#include "storage/FileLock.h"
+#include "storage/locks/FileLock.h"
 #include "support/FaultInjection.h"
 #include "support/LoginName.h"
 

@@ -20,7 +20,7 @@
 #include "DataFixture.h"
 #include "data/DataSource.h"
 #include "data/history/ForgetBefore.h"
-#include "storage/EditLock.h"
+#include "storage/locks/EditLock.h"
 #include "storage/FileWrites.h"
 #include "storage/journal/Journal.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "EditorRun.h"
-#include "storage/EditLock.h"
+#include "storage/locks/EditLock.h"
 #include "support/FaultInjection.h"
 
 namespace vrt {

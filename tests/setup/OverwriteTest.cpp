@@ -12,7 +12,7 @@
 
 #include "SetupRun.h"
 #include "common/FileErrors.h"
-#include "storage/EditLock.h"
+#include "storage/locks/EditLock.h"
 #include "storage/FileNames.h"
 #include "storage/journal/Recovery.h"
 #include "support/LoginName.h"

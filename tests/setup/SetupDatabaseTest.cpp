@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "SetupRun.h"
-#include "storage/EditLock.h"
+#include "storage/locks/EditLock.h"
 #include "support/LoginName.h"
 
 namespace vrt {

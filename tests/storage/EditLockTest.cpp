@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "TempDirectory.h"
-#include "storage/EditLock.h"
+#include "storage/locks/EditLock.h"
 #include "storage/FileNames.h"
 
 namespace vrt {

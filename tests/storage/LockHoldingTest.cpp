@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "TempDirectory.h"
-#include "storage/EditLock.h"
-#include "storage/LockHolderText.h"
-#include "storage/ProcLocks.h"
+#include "storage/locks/EditLock.h"
+#include "storage/locks/LockHolderText.h"
+#include "storage/locks/ProcLocks.h"
 #include "support/LockHolderChild.h"
 #include "support/LoginName.h"
 

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <string>
 
-#include "storage/EditLock.h"
-#include "storage/LockHolding.h"
+#include "storage/locks/EditLock.h"
+#include "storage/locks/LockHolding.h"
 
 namespace vrt {
 

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "storage/EditLock.h"
+#include "storage/locks/EditLock.h"
 #include "storage/FileCalls.h"
-#include "storage/FileLock.h"
+#include "storage/locks/FileLock.h"
 #include "storage/FileMoves.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"

@@ -1,4 +1,4 @@
-#include "storage/FileLock.h"
+#include "storage/locks/FileLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "storage/EditLock.h"
+#include "storage/locks/EditLock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "storage/ProcLocks.h"
+#include "storage/locks/ProcLocks.h"
 
 #include <algorithm>
 #include <charconv>

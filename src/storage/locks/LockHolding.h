@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/FileLock.h"
+#include "storage/locks/FileLock.h"
 
 namespace vrt {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/LockHolding.h"
+#include "storage/locks/LockHolding.h"
 
 namespace vrt {
 

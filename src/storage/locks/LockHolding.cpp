@@ -1,4 +1,4 @@
-#include "storage/LockHolding.h"
+#include "storage/locks/LockHolding.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "storage/ProcLocks.h"
+#include "storage/locks/ProcLocks.h"
 
 namespace vrt {
 

@@ -1,4 +1,4 @@
-#include "storage/LockHolderText.h"
+#include "storage/locks/LockHolderText.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "storage/FileLock.h"
-#include "storage/LockHolding.h"
+#include "storage/locks/FileLock.h"
+#include "storage/locks/LockHolding.h"
 #include "storage/PageFile.h"
 
 namespace vrt {
