@@ -5,6 +5,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -52,6 +53,13 @@ void StopWatching() {
 }  // namespace
 
 void WatchFiles(const std::vector<std::string>& paths) {
+    // The same files go on being watched by the same descriptor, so that no
+    // event waiting in it is lost.
+    if (watch.fd >= 0 && paths.size() == watch.files.size() &&
+        std::equal(paths.begin(), paths.end(), watch.files.begin(),
+                   [](const std::string& path, const WatchedFile& file) { return path == file.path; })) {
+        return;
+    }
     StopWatching();
     if (paths.empty()) return;
     const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

@@ -113,9 +113,14 @@ void WatchDatabase(Console& console, const DatabaseLayout& layout, const PageFil
 bool FollowChanges(Console& console, const DatabaseLayout& layout, PageFile& pageFile, ViewedFile& viewed,
                    long long& currentPage, PageRecord& page, const ColumnScreen& shown) {
     const long long before = currentPage;
-    const FilesNow now = CheckFiles(console, layout, pageFile, viewed, currentPage);
+    FilesNow now = CheckFiles(console, layout, pageFile, viewed, currentPage);
+    // A file reopened under another spelling is watched anew; what changed
+    // before that watch began is looked for once more.
+    while (now == FilesNow::Reopened) {
+        WatchDatabase(console, layout, pageFile);
+        now = CheckFiles(console, layout, pageFile, viewed, currentPage);
+    }
     if (now == FilesNow::OtherLayout) return false;
-    if (now == FilesNow::Reopened) WatchDatabase(console, layout, pageFile);
     viewed.pageCount = PageCount(pageFile);
     currentPage = std::min(currentPage, viewed.pageCount);
     PageRecord read = page;
