@@ -108,7 +108,7 @@ protected:
     }
 };
 
-TEST_F(JournalTest, EntriesAreNumberedAndReadBothWaysAcrossReopening) {
+TEST_F(JournalTest, EntriesAreNumberedAndReadFromTheEndAcrossReopening) {
     ASSERT_TRUE(OpenJournal(journal, "T.VRT", true));
     EXPECT_EQ(journal.fileName, "T.JNL");
     EXPECT_FALSE(std::filesystem::exists("T.JNL")) << "made by the first entry, not by opening";
@@ -127,9 +127,6 @@ TEST_F(JournalTest, EntriesAreNumberedAndReadBothWaysAcrossReopening) {
     const std::vector<long long> back = SeqsFromEnd();
     ASSERT_EQ(back.size(), 3001u);
     for (std::size_t i = 0; i < back.size(); ++i) ASSERT_EQ(back[i], 3001 - static_cast<long long>(i));
-    long long expected = 1;
-    ASSERT_TRUE(ReadEntries(journal, [&](const JournalEntry& entry) { return entry.seq == expected++; }));
-    EXPECT_EQ(expected, 3002);
 }
 
 // What a crash leaves of an entry being appended (a line without its end, a

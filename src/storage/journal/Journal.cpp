@@ -189,26 +189,4 @@ bool LastEntry(const Journal& journal, JournalEntry& entry) {
     return PreviousEntry(reader, entry);
 }
 
-FileResult ReadEntries(const Journal& journal, const std::function<bool(const JournalEntry&)>& visit) {
-    if (journal.fd < 0) return {};
-    std::string pending;
-    std::string block;
-    JournalEntry entry;
-    for (long long offset = 0; offset < journal.length;) {
-        block.assign(static_cast<std::size_t>(std::min(BlockBytes * 4, journal.length - offset)), '\0');
-        std::size_t got = 0;
-        if (FileResult read = ReadAllAt(journal.fd, block, offset, got); !read) return read;
-        if (got == 0) break;
-        block.resize(got);
-        offset += static_cast<long long>(got);
-        pending += block;
-        std::size_t from = 0;
-        for (std::size_t end; (end = pending.find('\n', from)) != std::string::npos; from = end + 1) {
-            if (DecodeEntry(pending.substr(from, end - from), entry) && !visit(entry)) return {};
-        }
-        pending.erase(0, from);
-    }
-    return {};
-}
-
 }  // namespace vrt

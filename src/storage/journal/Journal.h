@@ -6,7 +6,6 @@
 // undo and redo, and the history of who changed what can be told. The
 // database's other files never depend on it: without it they open as before.
 
-#include <functional>
 #include <string>
 
 #include "storage/FileResult.h"
@@ -73,7 +72,5 @@ bool PreviousEntry(JournalReader& reader, JournalEntry& entry, LineFilter wanted
                    const void* context = nullptr);
 // The journal's last entry; false when it has none.
 bool LastEntry(const Journal& journal, JournalEntry& entry);
-// Every entry from the first, in order, until visit returns false.
-FileResult ReadEntries(const Journal& journal, const std::function<bool(const JournalEntry&)>& visit);
 
 }  // namespace vrt
