@@ -421,7 +421,7 @@ void CheckJournal(const CheckOptions& options, LeftoverContext& context, int& pr
         ++problems;
         return;
     }
-    const Recovery recovery = RecoverAsData(context.parameterFile, options.repair ? RecoveryMode::Act : RecoveryMode::Report);
+    const Recovery recovery = RecoverDatabase(context.parameterFile, options.repair ? RecoveryMode::Act : RecoveryMode::Report);
     if (!recovery.needed) return;
     // "A change cut off ..." as a line of check's, after the file's name.
     std::string said = recovery.message;

@@ -12,13 +12,8 @@
 
 namespace vrt {
 
-Recovery RecoverAsData(const std::string& parameterFile, RecoveryMode mode) {
-    Source().program = ProgramData;
-    return RecoverDatabase(parameterFile, mode);
-}
-
 void RecoverCutOffChange(const std::string& parameterFile, std::ostream& err) {
-    const Recovery recovery = RecoverAsData(parameterFile, RecoveryMode::Act);
+    const Recovery recovery = RecoverDatabase(parameterFile, RecoveryMode::Act);
     if (!recovery.needed) return;
     err << "vrt-data: " << recovery.message;
     if (!recovery.done) {
@@ -34,7 +29,6 @@ std::string JournalFile(const std::string& parameterFile) {
 
 bool OpenJournalForChange(Journal& journal, const std::string& parameterFile, const char* nothingDone,
                           std::ostream& err) {
-    Source().program = ProgramData;
     const FileResult opened = OpenJournal(journal, parameterFile, true);
     if (opened) return true;
     err << "vrt-data: " << Printable(JournalFile(parameterFile)) << ": " << FileErrorText(opened.error)

@@ -13,8 +13,6 @@
 
 namespace vrt {
 
-// RecoverDatabase, with what it enters marked as vrt-data's.
-Recovery RecoverAsData(const std::string& parameterFile, RecoveryMode mode);
 // Finishes or undoes the change that the journal says was cut off, and says
 // so once on err; when that fails, which file and why, and that the database
 // is read as it is.

@@ -26,6 +26,7 @@
 #include "data/history/LocalTime.h"
 #include "data/history/TurnBack.h"
 #include "data/history/UserNames.h"
+#include "storage/journal/Journal.h"
 
 namespace {
 
@@ -138,6 +139,8 @@ ListFormat Format(bool csv, bool json) { return csv ? ListFormat::Csv : json ? L
 // same way: status 2 and a line that says so.
 int main(int argc, char** argv) try {
     std::ios::sync_with_stdio(false);
+    // The journal's entries say which program made them.
+    Source().program = ProgramData;
     CLI::App app{"The data of vrt's databases out to spreadsheets and scripts, and back in.\n"
                  "DATABASE is a parameter file in the current folder (in any letter case,\n"
                  "with or without its .VRT); without it, the current database that vRT.dbs\n"

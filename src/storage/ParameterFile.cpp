@@ -202,6 +202,12 @@ std::string LoadParameterFile(DatabaseLayout& layout) {
     return problem;
 }
 
+bool ReadParameterBytes(const std::string& name, std::string& bytes) {
+    int error = 0;
+    LoadedFile identity;
+    return ReadWholeFile(name, bytes, error, identity);
+}
+
 bool LayoutStillCurrent(const DatabaseLayout& layout, std::string* problem) {
     LoadedFile named;
     struct stat status {};

@@ -17,6 +17,9 @@ namespace vrt {
 // refused file leaves the page file name empty, so nothing from it is used
 // as a path. vrt and vrt-data both refuse by this one rule.
 std::string LoadParameterFile(DatabaseLayout& layout);
+// The bytes of a parameter file, or of one written and never renamed, read
+// as LoadParameterFile reads them; false when it cannot be read.
+bool ReadParameterBytes(const std::string& name, std::string& bytes);
 // Whether the layout in use is still the one the file at
 // layout.parameterFileName gives: the file it was loaded from, unchanged
 // since (or, as then, no file), or else a file read now with the same page

@@ -75,16 +75,20 @@ std::string Line(Tmux& tmux, int row) {
     return row <= static_cast<int>(lines.size()) ? lines[row - 1] : std::string();
 }
 
-TEST(Viewer, ShowsPagesMovesSidewaysAndExportsEveryPage) {
-    Tmux tmux;
+// V.VRT current, vrt started and its viewer on the first of the three pages.
+bool StartViewing(Tmux& tmux) {
     WriteFile(tmux.File("vRT.dbs"), "V.VRT\r\n");
     WriteFile(tmux.File("V.VRT"), ParameterFile);
     WriteFile(tmux.File("V.@#@"), PageFile);
     tmux.StartVrt();
-    ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
+    if (!tmux.WaitFor(MenuPrompt)) return false;
     tmux.SendKey("3");
+    return tmux.WaitFor("Record 1 of 3   page 1");
+}
 
-    ASSERT_TRUE(tmux.WaitFor("Record 1 of 3   page 1")) << tmux.Screen();
+TEST(Viewer, ShowsPagesMovesSidewaysAndExportsEveryPage) {
+    Tmux tmux;
+    ASSERT_TRUE(StartViewing(tmux)) << tmux.Screen();
     EXPECT_EQ(Line(tmux, 1), "    A   B   C   D   E   F   G   H   I   J   K   L   M   N   O   P   Q   R   S");
     EXPECT_EQ(CellText(tmux, 2, 5), MarkGlyph) << tmux.Screen();
     EXPECT_EQ(Line(tmux, 4).rfind("SMITH, J", 0), 0u) << tmux.Screen();
@@ -124,13 +128,7 @@ TEST(Viewer, ShowsPagesMovesSidewaysAndExportsEveryPage) {
 // the menu saying why, and the viewer chosen again shows the new layout.
 TEST(Viewer, GoesBackToTheMenuWhenTheDatabaseIsSetUpAnewElsewhere) {
     Tmux tmux;
-    WriteFile(tmux.File("vRT.dbs"), "V.VRT\r\n");
-    WriteFile(tmux.File("V.VRT"), ParameterFile);
-    WriteFile(tmux.File("V.@#@"), PageFile);
-    tmux.StartVrt();
-    ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
-    tmux.SendKey("3");
-    ASSERT_TRUE(tmux.WaitFor("Record 1 of 3   page 1")) << tmux.Screen();
+    ASSERT_TRUE(StartViewing(tmux)) << tmux.Screen();
 
     const Outcome setup = RunWithoutTerminal(
         {"/bin/sh", "-c",
@@ -167,13 +165,7 @@ bool WaitForCell(Tmux& tmux, int row, int column, const std::string& text, int t
 // cell the editor marks shows in the viewer with no key sent to it.
 TEST(Viewer, ShowsAMarkMadeInAnotherWindowWithoutAKey) {
     Tmux viewer;
-    WriteFile(viewer.File("vRT.dbs"), "V.VRT\r\n");
-    WriteFile(viewer.File("V.VRT"), ParameterFile);
-    WriteFile(viewer.File("V.@#@"), PageFile);
-    viewer.StartVrt();
-    ASSERT_TRUE(viewer.WaitFor(MenuPrompt)) << viewer.Screen();
-    viewer.SendKey("3");
-    ASSERT_TRUE(viewer.WaitFor("Record 1 of 3   page 1")) << viewer.Screen();
+    ASSERT_TRUE(StartViewing(viewer)) << viewer.Screen();
     ASSERT_EQ(CellText(viewer, 2, 9), " ") << "column B of row R1 starts unmarked";
 
     Tmux editor;

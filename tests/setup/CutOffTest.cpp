@@ -23,6 +23,7 @@
 #include "support/CallRecord.h"
 #include "support/FaultInjection.h"
 #include "support/TempDirectory.h"
+#include "support/TestDatabase.h"
 
 namespace vrt {
 namespace {
@@ -32,19 +33,6 @@ namespace {
 constexpr const char* OldParameters = "ABC.@#@\r\n 1 \r\n 4 \r\n 1 \r\n 2 \r\nR\r\nC\r\n";
 const std::string OldPages = std::string(56, 'p') + std::string(56, 'q');
 constexpr const char* NewParameters = "ABC.@#@\r\n 2 \r\n 13 \r\n 3 \r\n 8 \r\nA\r\nB\r\nx\r\ny\r\nz\r\n";
-
-DatabaseLayout Created() {
-    DatabaseLayout layout;
-    layout.parameterFileName = "ABC.VRT";
-    layout.pageFileName = "ABC.@#@";
-    layout.rowCount = 2;
-    layout.rowTitleWidth = 13;
-    layout.columnCount = 3;
-    layout.columnWidth = 8;
-    layout.rowTitles = {"A", "B"};
-    layout.columnTitles = {"x", "y", "z"};
-    return layout;
-}
 
 // The regular files of the folder and their bytes, the journal left out.
 using Files = std::map<std::string, std::string>;
@@ -109,7 +97,7 @@ void RunUntil(long long endBefore) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         RecordingCalls recording(endBefore);
-        ReplaceDatabaseFiles(Created());
+        ReplaceDatabaseFiles(WorkedExampleLayout("ABC"));
         std::_Exit(0);
     }
     int status = 0;
@@ -122,7 +110,7 @@ std::vector<RecordedCall> CleanCalls(const Start& start) {
     TempDirectory folder;
     LayOut(start);
     RecordingCalls recording;
-    EXPECT_TRUE(ReplaceDatabaseFiles(Created()).done);
+    EXPECT_TRUE(ReplaceDatabaseFiles(WorkedExampleLayout("ABC")).done);
     return Record().calls;
 }
 
@@ -169,7 +157,7 @@ TEST(CutOff, EveryCallCutOffIsRecoveredAsTheOldDatabaseOrTheNewOne) {
             old = FolderFiles();
             {
                 RecordingCalls recording;
-                ASSERT_TRUE(ReplaceDatabaseFiles(Created()).done);
+                ASSERT_TRUE(ReplaceDatabaseFiles(WorkedExampleLayout("ABC")).done);
                 calls = Record().calls;
             }
             ASSERT_EQ(FolderFiles(), NewDatabase);
@@ -234,7 +222,7 @@ TEST(CutOff, TheEntryDescribesTheChange) {
         TempDirectory folder;
         for (const auto& [name, bytes] : c.files) WriteFile(name, bytes);
         const unsigned long long oldInode = NamedFile("ABC.@#@").inode;
-        ASSERT_TRUE(ReplaceDatabaseFiles(Created()).done);
+        ASSERT_TRUE(ReplaceDatabaseFiles(WorkedExampleLayout("ABC")).done);
         const JournalEntry entry = LastJournalEntry();
         EXPECT_EQ(entry.kind, EntryKind::Layout);
         EXPECT_EQ(entry.detail, c.detail);
@@ -330,7 +318,7 @@ TEST(CutOff, AFailureAfterTheNewParameterFileIsSaidAndFinishedAtTheNextStart) {
         DatabaseReplacement replaced;
         {
             InjectedFault fault(failing.kind, n, EIO);
-            replaced = ReplaceDatabaseFiles(Created());
+            replaced = ReplaceDatabaseFiles(WorkedExampleLayout("ABC"));
             EXPECT_TRUE(fault.Failed());
         }
         const std::string kept = LastJournalEntry().tempName;
@@ -365,7 +353,7 @@ TEST(CutOff, AJournalThatIsNotARegularFileRefusesTheChange) {
         std::filesystem::remove("ABC.JNL");
         c.make();
         const Files before = FolderFiles();
-        const DatabaseReplacement replaced = ReplaceDatabaseFiles(Created());
+        const DatabaseReplacement replaced = ReplaceDatabaseFiles(WorkedExampleLayout("ABC"));
         EXPECT_FALSE(replaced.done);
         EXPECT_EQ(replaced.fileName, "ABC.JNL");
         EXPECT_EQ(replaced.error, c.error);

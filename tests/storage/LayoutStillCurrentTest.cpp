@@ -11,22 +11,10 @@
 
 #include "TempDirectory.h"
 #include "storage/ParameterFile.h"
+#include "support/TestDatabase.h"
 
 namespace vrt {
 namespace {
-
-DatabaseLayout Loaded() {
-    DatabaseLayout layout;
-    layout.parameterFileName = "NAME.VRT";
-    layout.pageFileName = "NAME.@#@";
-    layout.rowCount = 2;
-    layout.rowTitleWidth = 13;
-    layout.columnCount = 3;
-    layout.columnWidth = 8;
-    layout.rowTitles = {"A", "B"};
-    layout.columnTitles = {"x", "y", "z"};
-    return layout;
-}
 
 // The file written by another name and renamed over NAME.VRT, as setup does.
 void RenamedIntoPlace(const DatabaseLayout& layout) {
@@ -52,7 +40,7 @@ TEST_F(LayoutStillCurrentTest, TellsWhetherTheFileAtTheNameGivesTheLayoutLoaded)
         bool current;
     } cases[] = {
         {"untouched", [] {}, true},
-        {"the same layout renamed into place", [] { RenamedIntoPlace(Loaded()); }, true},
+        {"the same layout renamed into place", [] { RenamedIntoPlace(WorkedExampleLayout()); }, true},
         {"the same layout in another letter case of the name",
          [] {
              ASSERT_EQ(std::rename("NAME.VRT", "name.vrt"), 0);
@@ -60,7 +48,7 @@ TEST_F(LayoutStillCurrentTest, TellsWhetherTheFileAtTheNameGivesTheLayoutLoaded)
          true},
         {"other sizes renamed into place",
          [] {
-             DatabaseLayout other = Loaded();
+             DatabaseLayout other = WorkedExampleLayout();
              other.rowCount = 1;
              other.rowTitles = {"A"};
              other.columnCount = 17;
@@ -70,7 +58,7 @@ TEST_F(LayoutStillCurrentTest, TellsWhetherTheFileAtTheNameGivesTheLayoutLoaded)
          false},
         {"other sizes written over the same inode",
          [] {
-             DatabaseLayout other = Loaded();
+             DatabaseLayout other = WorkedExampleLayout();
              other.columnWidth = 9;
              other.columnCount = 4;
              other.columnTitles = {"x", "y", "z", "w"};
@@ -79,14 +67,14 @@ TEST_F(LayoutStillCurrentTest, TellsWhetherTheFileAtTheNameGivesTheLayoutLoaded)
          false},
         {"only a title changed",
          [] {
-             DatabaseLayout other = Loaded();
+             DatabaseLayout other = WorkedExampleLayout();
              other.columnTitles[1] = "Y";
              RenamedIntoPlace(other);
          },
          false},
         {"another page file named",
          [] {
-             DatabaseLayout other = Loaded();
+             DatabaseLayout other = WorkedExampleLayout();
              other.pageFileName = "OTHER.@#@";
              RenamedIntoPlace(other);
          },
@@ -95,7 +83,7 @@ TEST_F(LayoutStillCurrentTest, TellsWhetherTheFileAtTheNameGivesTheLayoutLoaded)
         {"a file that names no page file", [] { WriteBytes("NAME.VRT", ""); }, false},
         {"a link to a copy of the same bytes",
          [] {
-             WriteBytes("COPY.VRT", EncodeParameterFile(Loaded()));
+             WriteBytes("COPY.VRT", EncodeParameterFile(WorkedExampleLayout()));
              std::filesystem::create_symlink("COPY.VRT", "LINK");
              ASSERT_EQ(std::rename("LINK", "NAME.VRT"), 0);
          },
@@ -104,7 +92,7 @@ TEST_F(LayoutStillCurrentTest, TellsWhetherTheFileAtTheNameGivesTheLayoutLoaded)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove(entry.path());
-        ASSERT_TRUE(WriteParameterFile(Loaded()));
+        ASSERT_TRUE(WriteParameterFile(WorkedExampleLayout()));
         DatabaseLayout layout;
         layout.parameterFileName = "NAME.VRT";
         ASSERT_EQ(LoadParameterFile(layout), "");
@@ -116,11 +104,11 @@ TEST_F(LayoutStillCurrentTest, TellsWhetherTheFileAtTheNameGivesTheLayoutLoaded)
 // A layout that was not loaded from a file stays current while there is
 // none, and a file that then appears decides by what it gives.
 TEST_F(LayoutStillCurrentTest, ALayoutLoadedFromNoFileGoesByTheFileThatAppears) {
-    DatabaseLayout layout = Loaded();
+    DatabaseLayout layout = WorkedExampleLayout();
     EXPECT_TRUE(LayoutStillCurrent(layout));
-    ASSERT_TRUE(WriteParameterFile(Loaded()));
+    ASSERT_TRUE(WriteParameterFile(WorkedExampleLayout()));
     EXPECT_TRUE(LayoutStillCurrent(layout));
-    DatabaseLayout other = Loaded();
+    DatabaseLayout other = WorkedExampleLayout();
     other.rowTitleWidth = 12;
     ASSERT_TRUE(WriteParameterFile(other));
     EXPECT_FALSE(LayoutStillCurrent(layout));

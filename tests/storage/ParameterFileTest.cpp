@@ -6,24 +6,12 @@
 
 #include "TempDirectory.h"
 #include "support/FaultInjection.h"
+#include "support/TestDatabase.h"
 
 namespace vrt {
 namespace {
 
 using namespace std::string_literals;
-
-DatabaseLayout WorkedExample() {
-    DatabaseLayout layout;
-    layout.parameterFileName = "NAME.VRT";
-    layout.pageFileName = "NAME.@#@";
-    layout.rowCount = 2;
-    layout.rowTitleWidth = 13;
-    layout.columnCount = 3;
-    layout.columnWidth = 8;
-    layout.rowTitles = {"A", "B"};
-    layout.columnTitles = {"x", "y", "z"};
-    return layout;
-}
 
 void ExpectSameLayout(const DatabaseLayout& actual, const DatabaseLayout& expected) {
     EXPECT_EQ(actual.parameterFileName, expected.parameterFileName);
@@ -37,7 +25,7 @@ void ExpectSameLayout(const DatabaseLayout& actual, const DatabaseLayout& expect
 }
 
 TEST(EncodeParameterFile, WritesTheWorkedExampleByteForByte) {
-    EXPECT_EQ(EncodeParameterFile(WorkedExample()),
+    EXPECT_EQ(EncodeParameterFile(WorkedExampleLayout()),
               "NAME.@#@\r\n 2 \r\n 13 \r\n 3 \r\n 8 \r\nA\r\nB\r\nx\r\ny\r\nz\r\n");
 }
 
@@ -56,7 +44,7 @@ std::string Load(const std::string& content, DatabaseLayout& layout) {
 }
 
 TEST_F(ParameterFileTest, ReadsBackWhatWasWritten) {
-    DatabaseLayout written = WorkedExample();
+    DatabaseLayout written = WorkedExampleLayout();
     written.rowTitles = {"Sales, North", "\"Quoted\" row"};
     written.columnTitles = {"a,b", "'c'", ""};
     ASSERT_TRUE(WriteParameterFile(written));
@@ -70,7 +58,7 @@ TEST_F(ParameterFileTest, ReadsBackWhatWasWritten) {
 TEST_F(ParameterFileTest, ReadsLinesEndedByLineFeedAloneAndALastLineWithoutEnd) {
     DatabaseLayout layout;
     EXPECT_EQ(Load("NAME.@#@\n2\n\t13  \n 3 \r\n+8\nA, \"one\"\nB\nx\ny\nz", layout), "");
-    DatabaseLayout expected = WorkedExample();
+    DatabaseLayout expected = WorkedExampleLayout();
     expected.rowTitles = {"A, \"one\"", "B"};
     ExpectSameLayout(layout, expected);
 }
@@ -99,7 +87,7 @@ TEST_F(ParameterFileTest, AMissingLineOrANumberThatIsNoneIsRefusedWhateverWasLoa
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
-        DatabaseLayout layout = WorkedExample();
+        DatabaseLayout layout = WorkedExampleLayout();
         EXPECT_EQ(Load(c.content, layout), c.reason);
         EXPECT_EQ(layout.pageFileName, "");
         EXPECT_LE(("Cannot use ABCDEFGH.VRT: " + c.reason).size(), 80u);
@@ -137,10 +125,10 @@ TEST_F(ParameterFileTest, APageFileNameThatIsAnotherOfTheDatabasesFilesIsRefused
 
 TEST_F(ParameterFileTest, ALinkOrAPipeIsRefused) {
     ASSERT_EQ(mkdir("sub", 0755), 0);
-    WriteBytes("sub/OUT.VRT", EncodeParameterFile(WorkedExample()));
+    WriteBytes("sub/OUT.VRT", EncodeParameterFile(WorkedExampleLayout()));
     ASSERT_EQ(symlink("sub/OUT.VRT", "NAME.VRT"), 0);
     ASSERT_EQ(mkfifo("PIPE.VRT", 0644), 0);
-    DatabaseLayout layout = WorkedExample();
+    DatabaseLayout layout = WorkedExampleLayout();
     EXPECT_EQ(LoadParameterFile(layout), "it is a symbolic link");
     EXPECT_EQ(layout.pageFileName, "");
     layout.parameterFileName = "PIPE.VRT";
@@ -199,7 +187,7 @@ TEST_F(ParameterFileTest, NoFileNamesNoPageFileWhateverWasLoadedBefore) {
     WriteBytes("sub/NAME.VRT", "SUB.@#@\r\n 1 \r\n 5 \r\n 1 \r\n 5 \r\n");
     for (const std::string& parameterFileName : {"MISSING.VRT"s, ""s, "sub/NAME.VRT"s}) {
         SCOPED_TRACE(parameterFileName);
-        DatabaseLayout layout = WorkedExample();
+        DatabaseLayout layout = WorkedExampleLayout();
         layout.parameterFileName = parameterFileName;
         EXPECT_EQ(LoadParameterFile(layout), "");
         EXPECT_EQ(layout.pageFileName, "") << "the page file of the database before is not used";
@@ -209,9 +197,9 @@ TEST_F(ParameterFileTest, NoFileNamesNoPageFileWhateverWasLoadedBefore) {
 }
 
 TEST_F(ParameterFileTest, AFileThatCannotBeReadIsRefusedWithTheReason) {
-    WriteBytes("NAME.VRT", EncodeParameterFile(WorkedExample()));
+    WriteBytes("NAME.VRT", EncodeParameterFile(WorkedExampleLayout()));
     const InjectedFault fault(FileCall::Open, 1, EIO);
-    DatabaseLayout layout = WorkedExample();
+    DatabaseLayout layout = WorkedExampleLayout();
     EXPECT_EQ(LoadParameterFile(layout), "it cannot be read: Input/output error");
     EXPECT_EQ(layout.pageFileName, "");
 }
@@ -231,24 +219,24 @@ TEST_F(ParameterFileTest, GarbageCountsCannotMakeHugeTitleLists) {
 }
 
 TEST_F(ParameterFileTest, FindsTheFileWhateverTheCaseOfItsName) {
-    WriteBytes("name.vrt", EncodeParameterFile(WorkedExample()));
+    WriteBytes("name.vrt", EncodeParameterFile(WorkedExampleLayout()));
     DatabaseLayout layout;
     layout.parameterFileName = "NAME.VRT";
     EXPECT_EQ(LoadParameterFile(layout), "");
-    ExpectSameLayout(layout, WorkedExample());
+    ExpectSameLayout(layout, WorkedExampleLayout());
 }
 
 TEST_F(ParameterFileTest, WritingReplacesTheExistingSpellingWithNothingLeftOver) {
     WriteBytes("name.vrt", std::string(1000, 'x'));
-    ASSERT_TRUE(WriteParameterFile(WorkedExample()));
+    ASSERT_TRUE(WriteParameterFile(WorkedExampleLayout()));
     EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"name.vrt"});
-    EXPECT_EQ(ReadBytes("name.vrt"), EncodeParameterFile(WorkedExample()));
+    EXPECT_EQ(ReadBytes("name.vrt"), EncodeParameterFile(WorkedExampleLayout()));
 }
 
 TEST_F(ParameterFileTest, AWriteThatFailsReportsTheErrorAndLeavesNoTemporaryFile) {
     ASSERT_EQ(mkdir("NAME.VRT", 0755), 0);
     ASSERT_EQ(mkdir("sub", 0755), 0);
-    DatabaseLayout layout = WorkedExample();
+    DatabaseLayout layout = WorkedExampleLayout();
     EXPECT_EQ(WriteParameterFile(layout).error, EISDIR);
     layout.parameterFileName = "sub/NAME.VRT";
     EXPECT_EQ(WriteParameterFile(layout).error, EINVAL);
@@ -261,7 +249,7 @@ TEST_F(ParameterFileTest, AWriteIntoAReadOnlyDirectoryKeepsTheOldFile) {
     const std::string skipped = RunWithFilePermissions([&] {
         WriteBytes("NAME.VRT", "old");
         ASSERT_EQ(chmod(".", 0555), 0);
-        FileResult result = WriteParameterFile(WorkedExample());
+        FileResult result = WriteParameterFile(WorkedExampleLayout());
         chmod(".", 0755);
         EXPECT_EQ(result.error, EACCES);
         EXPECT_EQ(ReadBytes("NAME.VRT"), "old");

@@ -48,6 +48,21 @@ inline DatabaseLayout MakeLayout(int rows, int rowTitleWidth, int columns, int c
     return layout;
 }
 
+// The worked example of a parameter file: two rows A and B of width 13,
+// three columns x, y and z of width 8, in files NAME.VRT and NAME.@#@.
+inline DatabaseLayout WorkedExampleLayout(const std::string& name = "NAME") {
+    DatabaseLayout layout;
+    layout.parameterFileName = name + ".VRT";
+    layout.pageFileName = name + ".@#@";
+    layout.rowCount = 2;
+    layout.rowTitleWidth = 13;
+    layout.columnCount = 3;
+    layout.columnWidth = 8;
+    layout.rowTitles = {"A", "B"};
+    layout.columnTitles = {"x", "y", "z"};
+    return layout;
+}
+
 // A page with marks at the (row, column) pairs, every other cell blank.
 inline PageRecord TestPage(const DatabaseLayout& layout, const std::string& name, const std::string& department,
                            const std::vector<std::pair<int, int>>& marks = {}) {

@@ -48,18 +48,6 @@ unsigned long long InodeOf(const std::string& name) {
     return static_cast<unsigned long long>(status.st_ino);
 }
 
-bool ReadWholeFile(const std::string& name, std::string& bytes) {
-    int error = 0;
-    Descriptor file;
-    file.fd = OpenRegularFile(name, O_RDONLY, error);
-    if (file.fd < 0) return false;
-    struct stat status {};
-    if (fstat(file.fd, &status) != 0) return false;
-    bytes.assign(static_cast<std::size_t>(status.st_size), '\0');
-    std::size_t got = 0;
-    return ReadAllAt(file.fd, bytes, 0, got) && got == bytes.size();
-}
-
 struct Situation {
     std::string parameterFileName;
     JournalEntry entry;
@@ -172,7 +160,7 @@ void RemoveNewParameterFiles(const JournalEntry& entry) {
     std::string bytes;
     for (const std::string& name : FolderNames()) {
         if (name != entry.tempName && ReplacementWriter(name) == ReplacementWriter(entry.tempName) &&
-            ReadWholeFile(name, bytes) && HashBytes(bytes) == entry.parameterHash) {
+            ReadParameterBytes(name, bytes) && HashBytes(bytes) == entry.parameterHash) {
             RemoveFile(name);
         }
     }
@@ -202,7 +190,7 @@ Outcome SettleLayout(Situation& situation, RecoveryMode mode) {
     const unsigned long long pageInode = InodeOf(entry.pageFile);
     const bool pagesInWay = entry.oldInode != 0 && (pageInode == entry.oldInode || (pagesKept && pageInode == 0));
     std::string parameterBytes;
-    const bool isNew = !pagesInWay && ReadWholeFile(entry.parameterFile, parameterBytes) &&
+    const bool isNew = !pagesInWay && ReadParameterBytes(entry.parameterFile, parameterBytes) &&
                        HashBytes(parameterBytes) == entry.parameterHash;
     if (isNew) {
         std::vector<std::string> leftOver;
