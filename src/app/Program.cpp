@@ -9,12 +9,12 @@
 #include "editor/PageEditor.h"
 #include "menu/MainMenu.h"
 #include "setup/SetupDatabase.h"
-#include "storage/locks/EditLock.h"
 #include "storage/FileNames.h"
-#include "storage/locks/LockHolderText.h"
 #include "storage/ParameterFile.h"
 #include "storage/PointerFile.h"
 #include "storage/journal/Recovery.h"
+#include "storage/locks/EditLock.h"
+#include "storage/locks/LockHolderText.h"
 #include "viewer/TableViewer.h"
 
 namespace vrt {

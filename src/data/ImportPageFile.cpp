@@ -9,9 +9,9 @@
 #include "data/DataText.h"
 #include "data/LayoutSeen.h"
 #include "data/LockRefusal.h"
-#include "storage/locks/EditLock.h"
 #include "storage/FileNames.h"
 #include "storage/PageRecord.h"
+#include "storage/locks/EditLock.h"
 
 namespace vrt {
 

@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <optional>
 
-#include "storage/locks/EditLock.h"
 #include "storage/FileMoves.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
 #include "storage/PageFile.h"
 #include "storage/ParameterFile.h"
 #include "storage/journal/Journal.h"
+#include "storage/locks/EditLock.h"
 
 namespace vrt {
 

@@ -12,10 +12,10 @@
 #include "setup/ParameterListing.h"
 #include "setup/TitleEntry.h"
 #include "setup/ValidateFileName.h"
-#include "storage/locks/EditLock.h"
 #include "storage/FileNames.h"
-#include "storage/locks/LockHolderText.h"
 #include "storage/PointerFile.h"
+#include "storage/locks/EditLock.h"
+#include "storage/locks/LockHolderText.h"
 
 namespace vrt {
 

@@ -1,10 +1,10 @@
 #pragma once
 #include <string>
 
-#include "storage/locks/FileLock.h"
 #include "storage/FileResult.h"
 #include "storage/PageRecord.h"
 #include "storage/journal/Journal.h"
+#include "storage/locks/FileLock.h"
 
 namespace vrt {
 

@@ -11,8 +11,8 @@
 #include "DataFixture.h"
 #include "data/CheckCommand.h"
 #include "data/DataSource.h"
-#include "storage/locks/EditLock.h"
 #include "storage/FileNames.h"
+#include "storage/locks/EditLock.h"
 #include "support/LoginName.h"
 
 namespace vrt {

@@ -12,10 +12,10 @@
 #include "DataFixture.h"
 #include "data/DataSource.h"
 #include "data/ImportCommand.h"
-#include "storage/locks/EditLock.h"
-#include "storage/locks/FileLock.h"
 #include "storage/FileNames.h"
 #include "storage/journal/Journal.h"
+#include "storage/locks/EditLock.h"
+#include "storage/locks/FileLock.h"
 #include "support/LoginName.h"
 
 namespace vrt {

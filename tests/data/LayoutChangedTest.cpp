@@ -20,9 +20,9 @@
 #include "DataFixture.h"
 #include "data/DataSource.h"
 #include "data/history/ForgetBefore.h"
-#include "storage/locks/EditLock.h"
 #include "storage/FileWrites.h"
 #include "storage/journal/Journal.h"
+#include "storage/locks/EditLock.h"
 
 namespace vrt {
 namespace {

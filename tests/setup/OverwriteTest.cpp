@@ -12,9 +12,9 @@
 
 #include "SetupRun.h"
 #include "common/FileErrors.h"
-#include "storage/locks/EditLock.h"
 #include "storage/FileNames.h"
 #include "storage/journal/Recovery.h"
+#include "storage/locks/EditLock.h"
 #include "support/LoginName.h"
 
 namespace vrt {

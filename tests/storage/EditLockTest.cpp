@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "TempDirectory.h"
-#include "storage/locks/EditLock.h"
 #include "storage/FileNames.h"
+#include "storage/locks/EditLock.h"
 
 namespace vrt {
 namespace {

@@ -9,9 +9,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "storage/locks/EditLock.h"
 #include "storage/FileCalls.h"
-#include "storage/locks/FileLock.h"
 #include "storage/FileMoves.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
@@ -19,6 +17,8 @@
 #include "storage/RegularFiles.h"
 #include "storage/journal/ChangeWords.h"
 #include "storage/journal/Journal.h"
+#include "storage/locks/EditLock.h"
+#include "storage/locks/FileLock.h"
 
 namespace vrt {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "storage/PageFile.h"
 #include "storage/locks/FileLock.h"
 #include "storage/locks/LockHolding.h"
-#include "storage/PageFile.h"
 
 namespace vrt {
 
