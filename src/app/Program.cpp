@@ -15,6 +15,7 @@
 #include "storage/journal/Recovery.h"
 #include "storage/locks/EditLock.h"
 #include "storage/locks/LockHolderText.h"
+#include "storage/locks/NetworkFiles.h"
 #include "viewer/TableViewer.h"
 
 namespace vrt {
@@ -75,10 +76,14 @@ Next MenuAndDispatch(Console& console, ProgramState& state) {
             WaitSeconds(console, RefusalHoldSeconds);
             return Next::Menu;
         }
-        // Another window edits this database, or vrt-data changes it: the
-        // menu stays, as above.
-        if (editing && !LockForEditing(state.pageFile)) {
-            ShowEditedElsewhere(console, "edit", layout.parameterFileName, HolderText(HoldingOf(state.pageFile.fd)));
+        // vrt-data changes this database, or, on a network file system,
+        // another window edits it: the menu stays, as above. Elsewhere
+        // editors share the database.
+        const bool alone = editing && IsOpen(state.pageFile) && OnNetworkFileSystem(state.pageFile.fd);
+        if (editing && !LockForEditing(state.pageFile, LockHolder::Editor, alone ? LockMode::Exclusive : LockMode::Shared)) {
+            std::string holder = HolderText(HoldingOf(state.pageFile.fd));
+            if (alone) holder += "; network disk: one at a time";
+            ShowEditedElsewhere(console, "edit", layout.parameterFileName, holder);
             WaitSeconds(console, RefusalHoldSeconds);
             return Next::Menu;
         }

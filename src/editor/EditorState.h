@@ -15,6 +15,9 @@ struct EditorState {
     int cursorColumn = 1;
     ColumnScreen shown;
     std::string notice;  // unscrambled, for redrawing
+    long long journalSeen = 0;  // the journal's bytes whose changes this window has taken in
+    std::string watchedPages;   // the page file's spelling that is watched
+    long long nameLinePage = 0; // the page whose name line this window has claimed
 };
 
 }  // namespace vrt

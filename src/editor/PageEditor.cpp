@@ -10,6 +10,7 @@
 #include "grid/FindPrompt.h"
 #include "grid/GridDrawing.h"
 #include "editor/NameLineEditor.h"
+#include "editor/OtherWindows.h"
 #include "grid/Notice.h"
 #include "editor/PageInsertDelete.h"
 #include "info/InformationWindow.h"
@@ -31,22 +32,24 @@ void DrawMarkers(Console& console, const DatabaseLayout& layout, const EditorSta
 
 // ---- storing the page ------------------------------------------------------
 
-// The page as the file holds it, with the columns on screen taken from the
-// screen: a mark character there is a marked cell, anything else an empty
-// one. The columns of the other column screens keep the file's bytes.
-void StoreVisibleMarks(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
-                       const EditorState& state) {
-    ReadRecord(pageFile, state.currentPage, page);
+// The page as the file holds it, with the columns on screen as the screen
+// shows them: a marked cell stays marked, any other byte is an empty cell.
+// The columns of the other column screens keep the file's bytes. A change
+// is made to this, so that the file gets only the change, and blanks where
+// the screen showed a page never written.
+PageRecord AsShown(const DatabaseLayout& layout, const PageRecord& fromFile, const EditorState& state) {
+    PageRecord page = fromFile;
     for (int row = 1; row <= layout.rowCount; ++row) {
         std::string& cells = page.rowCells[static_cast<std::size_t>(row - 1)];
         for (int column = state.shown.firstColumn; column <= state.shown.lastColumn; ++column) {
-            const int shown = ReadScreenChar(console.screen, GridScreenRow(row), MarkColumn(layout, column));
-            cells[static_cast<std::size_t>(column - 1)] = static_cast<char>(shown == MarkCharacter ? MarkedCell : EmptyCell);
+            char& cell = cells[static_cast<std::size_t>(column - 1)];
+            cell = static_cast<char>(static_cast<unsigned char>(cell) == MarkedCell ? MarkedCell : EmptyCell);
         }
     }
+    return page;
 }
 
-// Writes the buffer as the current page, entered in the journal first, and
+// Writes the page as the current page, entered in the journal first, and
 // puts it on disk before the screen shows the change.
 FileResult WritePage(PageFile& pageFile, const PageRecord& page, const EditorState& state) {
     return WritePageChange(pageFile, state.currentPage, page);
@@ -90,46 +93,57 @@ void FindPage(Console& console, const DatabaseLayout& layout, PageFile& pageFile
     DrawPageGrid(console.screen, layout, state.shown, page);
 }
 
+// Enter sets the cell under the cursor when the screen shows it empty, and
+// clears it otherwise, whatever another window did to it meanwhile.
 void ToggleMark(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
-                const EditorState& state) {
+                EditorState& state) {
     Screen& screen = console.screen;
-    const int row = GridScreenRow(state.cursorRow);
-    const int column = MarkColumn(layout, state.cursorColumn);
-    MoveCursor(screen, row, column);
-    if (ReadScreenChar(screen, row, column) == MarkCharacter) {
-        SetColour(screen, 7, 0);
-        WriteText(screen, " ");
-    } else {
-        SetColour(screen, 14, 0);
-        WriteText(screen, std::string(1, static_cast<char>(MarkCharacter)));
+    const bool shownMarked =
+        ReadScreenChar(screen, GridScreenRow(state.cursorRow), MarkColumn(layout, state.cursorColumn)) == MarkCharacter;
+    FileResult written;
+    const bool begun = BeginOwnChange(console, layout, pageFile, page, state) == OwnChange::Go;
+    if (begun) {
+        PageRecord changed = AsShown(layout, page, state);
+        changed.rowCells[static_cast<std::size_t>(state.cursorRow - 1)][static_cast<std::size_t>(state.cursorColumn - 1)] =
+            static_cast<char>(shownMarked ? EmptyCell : MarkedCell);
+        written = WritePage(pageFile, changed, state);
     }
-    StoreVisibleMarks(console, layout, pageFile, page, state);
-    const FileResult written = WritePage(pageFile, page, state);
+    EndOwnChange(pageFile, state);
     ReadRecord(pageFile, state.currentPage, page);
     DrawPageGrid(screen, layout, state.shown, page);
     DrawMarkers(console, layout, state);
+    if (!begun) return;
     // Reported once the screen shows the page as the file holds it.
     if (!written) ShowWriteFailure(console, FailedFileName(pageFile), written.error);
     if (written) ClearChangeFailure(console, pageFile);
 }
 
+// The name line is typed in one window at a time; the marks stay free
+// meanwhile, and the name and the department go to the file at the end.
 void EditNameLine(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
-                  const EditorState& state, float loopsPerMs) {
+                  EditorState& state, float loopsPerMs) {
+    if (!ClaimPageNameLine(console, pageFile, state)) return;
     // Edited as the blanks they show, so a page never written gets blanks.
     std::string name = ZerosAsBlanks(page.name);
     std::string department = ZerosAsBlanks(page.department);
     int departmentColumn = 0;
     EditNameAndDepartment(console, name, department, layout.rowCount, loopsPerMs, FieldBackground, FieldForeground,
                           NameWidth, DepartmentWidth, departmentColumn);
-    StoreVisibleMarks(console, layout, pageFile, page, state);
-    page.name = FitField(name, NameWidth);
-    page.department = FitField(department, DepartmentWidth);
-    const FileResult written = WritePage(pageFile, page, state);
-    // A page that was not written is shown as the file holds it.
-    if (!written) ReadRecord(pageFile, state.currentPage, page);
+    FileResult written;
+    const bool begun = BeginOwnChange(console, layout, pageFile, page, state) == OwnChange::Go;
+    if (begun) {
+        PageRecord changed = AsShown(layout, page, state);
+        changed.name = FitField(name, NameWidth);
+        changed.department = FitField(department, DepartmentWidth);
+        written = WritePage(pageFile, changed, state);
+    }
+    EndOwnChange(pageFile, state);
+    ReleasePageNameLine(pageFile, state);
+    ReadRecord(pageFile, state.currentPage, page);
     DrawPageGrid(console.screen, layout, state.shown, page);
     DrawMarkers(console, layout, state);
     DrawEditorHelp(console.screen);
+    if (!begun) return;
     if (!written) ShowWriteFailure(console, FailedFileName(pageFile), written.error);
     if (written) ClearChangeFailure(console, pageFile);
 }
@@ -139,7 +153,14 @@ void EditNameLine(Console& console, const DatabaseLayout& layout, PageFile& page
 // screen. Row 25 says what was done.
 void UndoOrRedo(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
                 EditorState& state, bool undo) {
+    // The user's last change is theirs to take back even where another
+    // window deleted the page shown.
+    if (BeginOwnChange(console, layout, pageFile, page, state) == OwnChange::Failed) {
+        EndOwnChange(pageFile, state);
+        return;
+    }
     const UndoStep step = undo ? UndoLastChange(pageFile) : RedoLastChange(pageFile);
+    EndOwnChange(pageFile, state);
     if (!step.found) {
         ShowNote(console, undo ? "Nothing to undo" : "Nothing to redo");
         return;
@@ -210,11 +231,17 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
     DrawPageGrid(screen, layout, state.shown, page);
     DrawMarkers(console, layout, state);
     ShowPendingNote(console);
+    StartFollowing(console, layout, pageFile, state);
 
     for (;;) {
         // Drawn before the wait, so that a key's answer goes out in one frame.
         DrawPageIndicator(screen, state.currentPage, state.pageCount, state.shown.number);
-        const std::string key = WaitForKey(console);
+        const std::string key = WaitForKeyOrChange(console);
+        if (key == KeyFilesChanged) {
+            FollowOtherWindows(console, layout, pageFile, page, state);
+            DrawMarkers(console, layout, state);
+            continue;
+        }
         ClearNote(console);
         EraseCursorMarkers(screen, layout, state.shown, state.cursorRow, state.cursorColumn);
         if (key == KeyTab) EditNameLine(console, layout, pageFile, page, state, loopsPerMs);
@@ -231,13 +258,23 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
         } else if (key == KeyPageUp) {
             MovePage(console, layout, pageFile, page, state, -1);
         } else if (key == KeyInsert) {
-            InsertPage(console, layout, pageFile, page, state);
+            if (BeginOwnChange(console, layout, pageFile, page, state) == OwnChange::Go) {
+                InsertPage(console, layout, pageFile, page, state);
+            }
+            EndOwnChange(pageFile, state);
             DrawMarkers(console, layout, state);
         } else if (key == KeyDelete) {
-            DeletePage(console, layout, pageFile, page, state);
+            if (AskToDelete(console, state) &&
+                BeginOwnChange(console, layout, pageFile, page, state) == OwnChange::Go) {
+                DeletePage(console, layout, pageFile, page, state);
+            }
+            EndOwnChange(pageFile, state);
             DrawMarkers(console, layout, state);
         } else if (key == KeyF2) {
-            AppendPage(console, layout, pageFile, page, state);
+            if (BeginOwnChange(console, layout, pageFile, page, state) == OwnChange::Go) {
+                AppendPage(console, layout, pageFile, page, state);
+            }
+            EndOwnChange(pageFile, state);
             DrawMarkers(console, layout, state);
         } else if (key == KeyF3 || key == KeyCtrlF) {
             FindPage(console, layout, pageFile, page, state);
@@ -251,6 +288,7 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
             ShowInformationWindow(console);
             DrawMarkers(console, layout, state);
         } else if (key == KeyEsc) {
+            WatchFiles(console, {});
             ClosePageFile(pageFile);
             console.platform.takeSuspendKey(false);
             return;

@@ -90,8 +90,7 @@ void AppendPage(Console& console, const DatabaseLayout& layout, PageFile& pageFi
     InsertBlankPage(console, layout, pageFile, page, state, state.pageCount + 1);
 }
 
-void DeletePage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
-                EditorState& state) {
+bool AskToDelete(Console& console, const EditorState& state) {
     Screen& screen = console.screen;
     const Screen before = screen;
     SetColour(screen, 15, 0);
@@ -102,8 +101,12 @@ void DeletePage(Console& console, const DatabaseLayout& layout, PageFile& pageFi
     MoveCursor(screen, QuestionRow, QuestionColumn);
     WriteText(screen, std::string(QuestionWidth, ' '));
     WriteNotice(screen, state.notice);
-    if (answer.empty() || (answer[0] != 'y' && answer[0] != 'Y')) return;
+    return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+}
 
+void DeletePage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                EditorState& state) {
+    Screen& screen = console.screen;
     const long long lengthBefore = FileLength(pageFile);
     const long long deleted = state.currentPage;
     const std::string name = TrimmedField(page.name);

@@ -23,9 +23,10 @@ void InsertPage(Console& console, const DatabaseLayout& layout, PageFile& pageFi
 // shows it.
 void AppendPage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
                 EditorState& state);
-// Asks "Delete y/n"; on an answer starting with y or Y takes the current page
-// out of the file, which becomes a record shorter, as one replacement of the
-// file, and shows the page now current.
+// Asks "Delete y/n": whether the answer starts with y or Y.
+bool AskToDelete(Console& console, const EditorState& state);
+// Takes the current page out of the file, which becomes a record shorter, as
+// one replacement of the file, and shows the page now current.
 void DeletePage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
                 EditorState& state);
 

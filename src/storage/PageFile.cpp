@@ -103,7 +103,7 @@ FileResult ReplacePageFile(PageFile& file, const std::vector<Piece>& pieces, Jou
     bool entered = false;
     const FileResult finished = FinishReplacement(replacement, [&]() -> FileResult {
         if (file.lockHolder != LockHolder::Nobody &&
-            TryLock(replacement.fd, file.lockHolder) == LockState::HeldElsewhere) {
+            TryLock(replacement.fd, file.lockHolder, file.lockMode) == LockState::HeldElsewhere) {
             return {EWOULDBLOCK};
         }
         // The temporary file's name goes to disk before the entry that
@@ -178,6 +178,7 @@ void ClosePageFile(PageFile& file) {
     file.fd = -1;
     file.writeError = 0;
     file.lockHolder = LockHolder::Nobody;
+    file.lockMode = LockMode::Exclusive;
 }
 
 bool IsOpen(const PageFile& file) { return file.fd >= 0; }
@@ -223,7 +224,9 @@ FileResult SyncPageFile(PageFile& file) {
     return {};
 }
 
-FileResult WritePageChange(PageFile& file, long long n, const PageRecord& page, const ChangeTag& tag,
+namespace {
+
+FileResult WritePageChangeLocked(PageFile& file, long long n, const PageRecord& page, const ChangeTag& tag,
                            JournalEntry* written) {
     if (file.fd < 0) return {EBADF};
     if (file.writeError != 0) return {file.writeError};
@@ -286,7 +289,7 @@ FileResult WritePageChange(PageFile& file, long long n, const PageRecord& page, 
     return result;
 }
 
-FileResult InsertRecord(PageFile& file, long long n, const PageRecord& page, const ChangeTag& tag,
+FileResult InsertRecordLocked(PageFile& file, long long n, const PageRecord& page, const ChangeTag& tag,
                         JournalEntry* written) {
     const long long count = PageCount(file);
     long long offset = 0;
@@ -299,7 +302,7 @@ FileResult InsertRecord(PageFile& file, long long n, const PageRecord& page, con
                        written);
 }
 
-FileResult RestoreRecord(PageFile& file, long long n, const PageRecord& page, const ChangeTag& tag,
+FileResult RestoreRecordLocked(PageFile& file, long long n, const PageRecord& page, const ChangeTag& tag,
                          JournalEntry* written) {
     const long long length = FileLength(file);
     long long start = 0;
@@ -311,7 +314,7 @@ FileResult RestoreRecord(PageFile& file, long long n, const PageRecord& page, co
                        written);
 }
 
-FileResult DeleteRecord(PageFile& file, long long n, const ChangeTag& tag, JournalEntry* written) {
+FileResult DeleteRecordLocked(PageFile& file, long long n, const ChangeTag& tag, JournalEntry* written) {
     const long long length = FileLength(file);
     long long start = 0;
     if (!RecordOffset(file, n, start)) return {EINVAL};
@@ -331,6 +334,38 @@ FileResult DeleteRecord(PageFile& file, long long n, const ChangeTag& tag, Journ
     const FileResult result = ReplacePageFile(file, {Piece{0, start, nullptr}, Piece{end, kept, nullptr}}, entry);
     if (written != nullptr) *written = entry;
     return result;
+}
+
+
+// The change made by change with the change lock held, the page file the one
+// now at its name.
+template <typename Change>
+FileResult UnderChangeLock(PageFile& file, Change change) {
+    FileResult result = BeginPageChange(file);
+    if (result) result = change();
+    EndPageChange(file);
+    return result;
+}
+
+}  // namespace
+
+FileResult WritePageChange(PageFile& file, long long n, const PageRecord& page, const ChangeTag& tag,
+                           JournalEntry* entry) {
+    return UnderChangeLock(file, [&] { return WritePageChangeLocked(file, n, page, tag, entry); });
+}
+
+FileResult InsertRecord(PageFile& file, long long n, const PageRecord& page, const ChangeTag& tag,
+                        JournalEntry* entry) {
+    return UnderChangeLock(file, [&] { return InsertRecordLocked(file, n, page, tag, entry); });
+}
+
+FileResult RestoreRecord(PageFile& file, long long n, const PageRecord& page, const ChangeTag& tag,
+                         JournalEntry* entry) {
+    return UnderChangeLock(file, [&] { return RestoreRecordLocked(file, n, page, tag, entry); });
+}
+
+FileResult DeleteRecord(PageFile& file, long long n, const ChangeTag& tag, JournalEntry* entry) {
+    return UnderChangeLock(file, [&] { return DeleteRecordLocked(file, n, tag, entry); });
 }
 
 long long FileLength(const PageFile& file) {

@@ -24,6 +24,7 @@ struct PageFile {
     PageAccess access = PageAccess::Edit;
     int writeError = 0;  // why the file is open for reading only, if it is
     LockHolder lockHolder = LockHolder::Nobody;  // the lock this open holds
+    LockMode lockMode = LockMode::Exclusive;
     // Where the changes below are entered before they are made; while it is
     // not open they are made without an entry.
     Journal journal;
@@ -54,6 +55,17 @@ bool IsOpen(const PageFile& file);
 // Whether the name now leads to another file than the one open (replaced by
 // a rename, deleted, or made where there was none).
 bool PageFileReplaced(const PageFile& file);
+// A change of the file is made between these two calls, one change of the
+// database at a time however many windows edit it (the journal's change
+// lock): the first also takes in the others' entries, and opens the page
+// file again where another window has replaced it, so that the change is
+// made to the file that holds every change before it. The change calls
+// below make these calls themselves; they nest.
+FileResult BeginPageChange(PageFile& file);
+void EndPageChange(PageFile& file);
+// The file now at the name opened in place of the open one, with the same
+// lock, the journal kept: a file of another window's Insert or Delete.
+FileResult ReopenPageFile(PageFile& file);
 // Reads record n into page; bytes the file does not hold read as 0. Returns
 // whether a whole record was read.
 bool ReadRecord(PageFile& file, long long n, PageRecord& page);

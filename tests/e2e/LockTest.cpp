@@ -1,6 +1,6 @@
-// Two windows on one directory, each running vrt: while one edits a database
-// the other may view it but neither edit it nor create it anew, and it may
-// edit it once the first has left the editor or has been killed.
+// Windows on one directory, each running vrt: two may edit one database at
+// once, each seeing the other's marks as they land, while no window may
+// create it anew until both have left the editor or been killed.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,7 +20,6 @@ constexpr const char* ViewerHelp = "[Esc] to Exit Viewer";
 constexpr const char* SetupMenu = "SETUP/CHOOSE DATABASES";
 constexpr const char* NamePrompt = "for database parameters?";
 // The editor in the other window runs as this user.
-const std::string EditRefused = "Cannot edit T.VRT: " + vrt::OurLoginName() + " is editing it";
 const std::string OverwriteRefused = "Cannot overwrite T.VRT: " + vrt::OurLoginName() + " is editing it";
 constexpr const char* MarkGlyph = "\xe2\x98\xbb";  // code 2 of code page 437 in UTF-8
 constexpr int LightRed = 203;                      // PC colour 12 in 256 colours
@@ -55,7 +54,7 @@ std::string Row(Tmux& tmux, int row) {
     return ::testing::AssertionSuccess();
 }
 
-TEST(Lock, TheSecondWindowViewsButNeitherEditsNorOverwritesUntilTheEditorIsGone) {
+TEST(Lock, TwoWindowsEditAtOnceAndSeeEachOthersMarksButNeitherOverwritesWhileTheOtherEdits) {
     Tmux first;
     WriteSmallDatabase(first.dir());
     const std::string pageFile = first.File("T.@#@");
@@ -65,55 +64,57 @@ TEST(Lock, TheSecondWindowViewsButNeitherEditsNorOverwritesUntilTheEditorIsGone)
     ASSERT_TRUE(first.WaitFor(EditorHelp)) << first.Screen();
     first.SendKey("Enter");
     ASSERT_TRUE(first.WaitFor(MarkGlyph + std::string("*"))) << first.Screen();
-    const std::string stored = ReadFile(pageFile);
-    ASSERT_EQ(stored, "\x02" + std::string(55, '\0')) << "one marked cell, the name and department never written";
+    ASSERT_EQ(ReadFile(pageFile), "\x02" + std::string(55, '\0')) << "one marked cell, the name and department never written";
 
     Tmux second;
     StartVrtIn(second, first.dir());
     ASSERT_TRUE(second.WaitFor(MenuPrompt)) << second.Screen();
-    second.SendKey("2");
-    ASSERT_TRUE(ShowsRefusal(second, EditRefused, MenuPrompt));
-    EXPECT_EQ(second.Screen().find(EditorHelp), std::string::npos);
-
-    // Typed while the message is held; the menu takes it after.
     second.SendKey("3");
     ASSERT_TRUE(second.WaitFor(ViewerHelp)) << second.Screen();
     EXPECT_NE(Row(second, 2).find(MarkGlyph), std::string::npos) << "the mark the editor stored\n" << second.Screen();
     second.SendKey("Escape");
     ASSERT_TRUE(second.WaitFor(MenuPrompt)) << second.Screen();
 
-    second.SendKey("1");
-    ASSERT_TRUE(second.WaitFor(SetupMenu)) << second.Screen();
-    second.SendKey("2");
-    ASSERT_TRUE(second.WaitFor(NamePrompt)) << second.Screen();
-    second.SendText("t.vrt");
-    second.SendKey("Enter");
-    ASSERT_TRUE(ShowsRefusal(second, OverwriteRefused, NamePrompt + std::string(" t.vrt")));
-    EXPECT_EQ(second.Screen().find("OVERWRITE y/n"), std::string::npos);
-    ASSERT_TRUE(second.WaitUntilGone(OverwriteRefused)) << second.Screen();
-    ASSERT_TRUE(second.WaitFor(NamePrompt)) << second.Screen();
-    second.SendKey("Enter");
-    ASSERT_TRUE(second.WaitFor(SetupMenu)) << second.Screen();
-    second.SendKey("3");
-    ASSERT_TRUE(second.WaitFor(MenuPrompt)) << second.Screen();
-    EXPECT_EQ(ReadFile(pageFile), stored);
-    EXPECT_EQ(ReadFile(first.File("T.VRT")), "T.@#@\r\n 1 \r\n 4 \r\n 1 \r\n 2 \r\nR\r\nC\r\n");
-
-    // Esc lets the second window in; then the first is the one kept out.
-    first.SendKey("Escape");
-    ASSERT_TRUE(first.WaitFor(MenuPrompt)) << first.Screen();
+    // The second editor clears the cell; the first shows it without a key.
     second.SendKey("2");
     ASSERT_TRUE(second.WaitFor(EditorHelp)) << second.Screen();
-    first.SendKey("2");
-    ASSERT_TRUE(ShowsRefusal(first, EditRefused, MenuPrompt));
+    ASSERT_TRUE(second.WaitFor(MarkGlyph + std::string("*"))) << second.Screen();
+    second.SendKey("Enter");
+    ASSERT_TRUE(second.WaitUntilGone(MarkGlyph + std::string("*"))) << second.Screen();
+    ASSERT_TRUE(first.WaitUntilGone(MarkGlyph + std::string("*"))) << first.Screen();
+    EXPECT_EQ(ReadFile(pageFile), " " + std::string(55, '\0'));
 
-    // A killed editor leaves no lock behind.
+    // Setup in a third window is refused while either edits.
+    Tmux third;
+    StartVrtIn(third, first.dir());
+    ASSERT_TRUE(third.WaitFor(MenuPrompt)) << third.Screen();
+    third.SendKey("1");
+    ASSERT_TRUE(third.WaitFor(SetupMenu)) << third.Screen();
+    third.SendKey("2");
+    ASSERT_TRUE(third.WaitFor(NamePrompt)) << third.Screen();
+    third.SendText("t.vrt");
+    third.SendKey("Enter");
+    ASSERT_TRUE(ShowsRefusal(third, OverwriteRefused, NamePrompt + std::string(" t.vrt")));
+    EXPECT_EQ(third.Screen().find("OVERWRITE y/n"), std::string::npos);
+    EXPECT_EQ(ReadFile(first.File("T.VRT")), "T.@#@\r\n 1 \r\n 4 \r\n 1 \r\n 2 \r\nR\r\nC\r\n");
+
+    // A killed editor leaves the other going, and no lock behind.
     kill(second.PanePid(), SIGKILL);
     ASSERT_TRUE(second.WaitForExit()) << second.Screen();
-    first.SendKey("2");
-    ASSERT_TRUE(first.WaitFor(EditorHelp, 8000)) << first.Screen();
+    first.SendKey("Enter");
+    ASSERT_TRUE(first.WaitFor(MarkGlyph + std::string("*"))) << first.Screen();
+    EXPECT_EQ(ReadFile(pageFile), "\x02" + std::string(55, '\0'));
     first.SendKey("Escape");
     ASSERT_TRUE(first.WaitFor(MenuPrompt)) << first.Screen();
+    ASSERT_TRUE(third.WaitUntilGone(OverwriteRefused)) << third.Screen();
+    ASSERT_TRUE(third.WaitFor(NamePrompt)) << third.Screen();
+    third.SendKey("Enter");
+    ASSERT_TRUE(third.WaitFor(SetupMenu)) << third.Screen();
+    third.SendKey("2");
+    ASSERT_TRUE(third.WaitFor(NamePrompt)) << third.Screen();
+    third.SendText("t.vrt");
+    third.SendKey("Enter");
+    EXPECT_TRUE(third.WaitFor("OVERWRITE y/n")) << "once no editor is left\n" << third.Screen();
     first.SendKey("4");
     EXPECT_TRUE(first.WaitForExit()) << first.Screen();
     EXPECT_EQ(first.ExitStatus(), 0);
@@ -138,8 +139,19 @@ TEST(Lock, AnEditorStoppedInThisTerminalIsToldOfSoThatFgBringsItBack) {
     tmux.SendText(VrtBinary());
     tmux.SendKey("Enter");
     ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
+    tmux.SendKey("1");
+    ASSERT_TRUE(tmux.WaitFor(SetupMenu)) << tmux.Screen();
     tmux.SendKey("2");
-    ASSERT_TRUE(ShowsRefusal(tmux, "Cannot edit T.VRT: a stopped vrt in this terminal holds it: type fg", MenuPrompt));
+    ASSERT_TRUE(tmux.WaitFor(NamePrompt)) << tmux.Screen();
+    tmux.SendText("t.vrt");
+    tmux.SendKey("Enter");
+    const std::string refusal = "Cannot overwrite T.VRT: a stopped vrt in this terminal holds it: type fg";
+    ASSERT_TRUE(ShowsRefusal(tmux, refusal, NamePrompt + std::string(" t.vrt")));
+    ASSERT_TRUE(tmux.WaitUntilGone(refusal)) << tmux.Screen();
+    tmux.SendKey("Enter");
+    ASSERT_TRUE(tmux.WaitFor(SetupMenu)) << tmux.Screen();
+    tmux.SendKey("3");
+    ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
     tmux.SendKey("4");
     // The shell's prompt below the command line: that vrt has ended.
     ASSERT_TRUE(tmux.WaitFor(std::string(VrtBinary()) + "\n$")) << tmux.Screen();

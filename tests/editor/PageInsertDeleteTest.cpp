@@ -174,24 +174,27 @@ TEST(PageInsertDelete, F2AddsPagesInTheOrderTyped) {
 // F2 replaces the file as Insert does: whatever call fails, the file is as
 // it was, row 25 says why, and the page shown stays.
 TEST(PageInsertDelete, AFailedF2ChangesNothingAndSaysSo) {
+    // The first sync is the folder's, once the journal is made.
     const struct {
         FileCall call;
+        int nth;
         int error;
         std::string said;
     } cases[] = {
-        {FileCall::Fallocate, ENOSPC, "Could not write T.@#@: No space left on device"},
-        {FileCall::Pwrite, EIO, "Could not write T.@#@: Input/output error"},
-        {FileCall::Fsync, EIO, "Could not write T.@#@: Input/output error"},
-        {FileCall::Rename, EACCES, "Could not write T.@#@: Permission denied"},
+        {FileCall::Fallocate, 1, ENOSPC, "Could not write T.@#@: No space left on device"},
+        {FileCall::Pwrite, 1, EIO, "Could not write T.@#@: Input/output error"},
+        {FileCall::Fsync, 1, EIO, "Could not write T.JNL: Input/output error"},
+        {FileCall::Fsync, 2, EIO, "Could not write T.@#@: Input/output error"},
+        {FileCall::Rename, 1, EACCES, "Could not write T.@#@: Permission denied"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(FileCallName(c.call));
+        SCOPED_TRACE(std::string(FileCallName(c.call)) + " " + std::to_string(c.nth));
         EditorRun run(MakeLayout(1, 6, 2, 4));
         WriteFile("T.@#@", Page('A') + Page('B'));
         run.Keys({PageDown, KeyF2});
         std::optional<InjectedFault> fault;
         run.beforeKey = [&](const std::string& key) {
-            if (key == KeyF2) fault.emplace(c.call, 1, c.error);
+            if (key == KeyF2) fault.emplace(c.call, c.nth, c.error);
         };
         EXPECT_FALSE(run.Runs());
         fault.reset();

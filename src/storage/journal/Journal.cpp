@@ -11,6 +11,7 @@
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
 #include "storage/RegularFiles.h"
+#include "storage/locks/ChangeLock.h"
 
 namespace vrt {
 
@@ -75,7 +76,11 @@ FileResult OpenJournal(Journal& journal, const std::string& parameterFileName, b
     }
     FileResult result;
     if (forWriting) {
-        result = CutTornTail(journal, static_cast<long long>(status.st_size));
+        // Cut only while no other window is appending.
+        const bool locked = TakeChangeLock(journal.fd);
+        if (locked && fstat(journal.fd, &status) != 0) result = {errno};
+        if (result) result = CutTornTail(journal, static_cast<long long>(status.st_size));
+        if (locked) DropChangeLock(journal.fd);
     } else {
         journal.length = static_cast<long long>(status.st_size);
     }
@@ -93,25 +98,57 @@ bool IsOpen(const Journal& journal) { return journal.fd >= 0 || journal.deferred
 namespace {
 
 // The journal made as a new regular file at its first entry, its name on
-// disk before the entry is.
+// disk before the entry is. Made by another window meanwhile, it is opened.
 FileResult MakeDeferred(Journal& journal) {
     int error = 0;
     journal.fd = OpenRegularFile(journal.fileName, O_RDWR | O_CREAT, error);
     if (journal.fd < 0) return {error};
     journal.deferred = false;
-    if (FileResult synced = SyncFolder(); !synced) return synced;
+    journal.length = 0;
+    return SyncFolder();
+}
+
+// What other windows appended since this one last looked is taken in: the
+// last seq and the length, what a window killed while it appended left cut
+// off. Only while the change lock is held.
+FileResult TakeInAppended(Journal& journal) {
     struct stat status {};
     if (fstat(journal.fd, &status) != 0) return {errno};
-    // Made by another program meanwhile: its entries are read as at opening.
+    if (static_cast<long long>(status.st_size) == journal.length) return {};
     return CutTornTail(journal, static_cast<long long>(status.st_size));
 }
 
 }  // namespace
 
-FileResult AppendEntry(Journal& journal, JournalEntry& entry) {
+FileResult BeginJournalChange(Journal& journal) {
+    if (journal.changeDepth++ > 0) return {};
     if (journal.deferred) {
         if (FileResult made = MakeDeferred(journal); !made) return made;
     }
+    if (journal.fd < 0 || !journal.writable) return {EBADF};
+    journal.changeLocked = TakeChangeLock(journal.fd);
+    return TakeInAppended(journal);
+}
+
+void EndJournalChange(Journal& journal) {
+    if (journal.changeDepth == 0 || --journal.changeDepth > 0) return;
+    if (journal.changeLocked) DropChangeLock(journal.fd);
+    journal.changeLocked = false;
+}
+
+bool OpenIfMade(Journal& journal) {
+    if (journal.fd >= 0 || !journal.deferred) return journal.fd >= 0;
+    int error = 0;
+    journal.fd = OpenRegularFile(journal.fileName, O_RDWR, error);
+    if (journal.fd < 0) return false;
+    journal.deferred = false;
+    journal.length = 0;
+    return true;
+}
+
+namespace {
+
+FileResult AppendLine(Journal& journal, JournalEntry& entry) {
     if (journal.fd < 0 || !journal.writable) return {EBADF};
     entry.seq = journal.lastSeq + 1;
     entry.time = Source().now();
@@ -130,6 +167,15 @@ FileResult AppendEntry(Journal& journal, JournalEntry& entry) {
     journal.length += static_cast<long long>(line.size());
     journal.lastSeq = entry.seq;
     return {};
+}
+
+}  // namespace
+
+FileResult AppendEntry(Journal& journal, JournalEntry& entry) {
+    FileResult result = BeginJournalChange(journal);
+    if (result) result = AppendLine(journal, entry);
+    EndJournalChange(journal);
+    return result;
 }
 
 FileResult AppendCancel(Journal& journal, long long seq) {
@@ -181,6 +227,22 @@ bool PreviousEntry(JournalReader& reader, JournalEntry& entry, LineFilter wanted
     pending.clear();
     reader.position = 0;
     return false;
+}
+
+std::vector<JournalEntry> EntriesFrom(const Journal& journal, long long from) {
+    std::vector<JournalEntry> entries;
+    if (journal.fd < 0 || from < 0 || from >= journal.length) return entries;
+    std::string bytes(static_cast<std::size_t>(journal.length - from), '\0');
+    std::size_t got = 0;
+    ReadAllAt(journal.fd, bytes, from, got);
+    bytes.resize(got);
+    std::size_t start = 0;
+    JournalEntry entry;
+    for (std::size_t end = bytes.find('\n'); end != std::string::npos; end = bytes.find('\n', start)) {
+        if (DecodeEntry(bytes.substr(start, end - start), entry)) entries.push_back(entry);
+        start = end + 1;
+    }
+    return entries;
 }
 
 bool LastEntry(const Journal& journal, JournalEntry& entry) {

@@ -7,6 +7,7 @@
 // database's other files never depend on it: without it they open as before.
 
 #include <string>
+#include <vector>
 
 #include "storage/FileResult.h"
 #include "storage/journal/JournalEntry.h"
@@ -20,6 +21,8 @@ struct Journal {
     long long length = 0;  // up to the end of the last whole entry
     bool writable = false;
     bool deferred = false;  // opened for writing, to be made at its first entry
+    int changeDepth = 0;    // how many BeginJournalChange calls are not yet ended
+    bool changeLocked = false;  // the change lock is held
 };
 
 // Who and when, for every entry this program appends; tests set the clock.
@@ -47,8 +50,21 @@ void CloseJournal(Journal& journal);
 // Whether changes are entered: the journal is open, or is to be made.
 bool IsOpen(const Journal& journal);
 
+// A change, with its entries, is made between these two calls: the first
+// makes a journal that is to be made, waits for the change lock (other
+// windows' changes of the database end first) and then takes in what they
+// appended meanwhile, cutting off what one of them killed in the middle of
+// an entry left; the last one to end lets the lock go. Calls nest.
+FileResult BeginJournalChange(Journal& journal);
+void EndJournalChange(Journal& journal);
+
+// A journal to be made that another window has made meanwhile is opened, so
+// that its entries can be read; true when the journal is open.
+bool OpenIfMade(Journal& journal);
+
 // Appends the entry, its seq, time, user and program filled in, and brings
-// it to disk. On failure nothing of it stays in the journal.
+// it to disk. On failure nothing of it stays in the journal. It is a change
+// of its own unless one has begun.
 FileResult AppendEntry(Journal& journal, JournalEntry& entry);
 
 // Enters that the change of entry seq, whose entry went in, was not made
@@ -70,6 +86,9 @@ void ReadFromEnd(JournalReader& reader, const Journal& journal);
 using LineFilter = bool (*)(unsigned uid, char kind, const void* context);
 bool PreviousEntry(JournalReader& reader, JournalEntry& entry, LineFilter wanted = nullptr,
                    const void* context = nullptr);
+// The whole entries from byte from to the journal's length, in order.
+std::vector<JournalEntry> EntriesFrom(const Journal& journal, long long from);
+
 // The journal's last entry; false when it has none.
 bool LastEntry(const Journal& journal, JournalEntry& entry);
 

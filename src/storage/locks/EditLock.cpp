@@ -18,12 +18,15 @@ constexpr int OpenAttempts = 5;
 
 }  // namespace
 
-bool LockForEditing(PageFile& file, LockHolder self) {
+bool LockForEditing(PageFile& file, LockHolder self, LockMode mode) {
     for (int attempt = 1;; ++attempt) {
         if (!IsOpen(file)) return true;
-        const LockState state = TryLock(file.fd, self);
+        const LockState state = TryLock(file.fd, self, mode);
         if (state == LockState::HeldElsewhere) return false;
-        if (state == LockState::Taken) file.lockHolder = self;
+        if (state == LockState::Taken) {
+            file.lockHolder = self;
+            file.lockMode = mode;
+        }
         if (state == LockState::NotKept || attempt == OpenAttempts || !PageFileReplaced(file)) return true;
         OpenPageFile(file, file.fileName, file.rowCount, file.columnCount, file.access);
     }

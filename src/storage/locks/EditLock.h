@@ -1,8 +1,9 @@
 #pragma once
-// The editor's claim on its page file, so that two windows never edit one
-// database at once and setup never deletes a page file that is being edited.
-// vrt-data takes the same claim while it replaces a page file. The lock is
-// FileLock's; the viewer takes none.
+// The editor's claim on its page file, so that setup never deletes a page
+// file that is being edited and vrt-data never replaces one. Editors share
+// the claim, so several windows may edit one database at once; vrt-data
+// takes it alone while it replaces a page file. The lock is FileLock's; the
+// viewer takes none.
 
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ namespace vrt {
 // file may have been deleted or replaced under its name between the open and
 // the lock (by setup creating its database anew); then the file now at the
 // name is opened, created when missing, and locked instead.
-bool LockForEditing(PageFile& file, LockHolder self = LockHolder::Editor);
+bool LockForEditing(PageFile& file, LockHolder self = LockHolder::Editor, LockMode mode = LockMode::Exclusive);
 
 // Takes the same lock on a descriptor of the page file, without waiting;
 // false when another open of the file holds it, true where the file system

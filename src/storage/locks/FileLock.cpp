@@ -27,9 +27,10 @@ struct flock MarkRange(LockHolder holder, short type) {
 
 }  // namespace
 
-LockState TryLock(int fd, LockHolder holder) {
+LockState TryLock(int fd, LockHolder holder, LockMode mode) {
+    const int how = mode == LockMode::Shared ? LOCK_SH : LOCK_EX;
     for (;;) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+        if (flock(fd, how | LOCK_NB) == 0) break;
         if (errno == EINTR) continue;
         return errno == EWOULDBLOCK ? LockState::HeldElsewhere : LockState::NotKept;
     }

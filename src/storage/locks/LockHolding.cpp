@@ -40,7 +40,9 @@ std::string Printable(std::string text) {
     return text;
 }
 
-std::string LoginOf(unsigned uid) {
+}  // namespace
+
+std::string LoginName(unsigned uid) {
     passwd entry{};
     passwd* found = nullptr;
     char buffer[4096];
@@ -48,6 +50,13 @@ std::string LoginOf(unsigned uid) {
         return Printable(found->pw_name);
     }
     return std::to_string(uid);
+}
+
+namespace {
+
+long long OurTerminal() {
+    std::string ours;
+    return ReadProcFile("/proc/self/stat", ours) ? ParseProcessStat(ours).terminal : 0;
 }
 
 bool ReadHolder(int pid, long long ourTerminal, HolderProcess& holder) {
@@ -62,7 +71,7 @@ bool ReadHolder(int pid, long long ourTerminal, HolderProcess& holder) {
     if (!parsed.read) return false;
     if (!command.empty() && command.back() == '\n') command.pop_back();
     holder.pid = pid;
-    holder.login = LoginOf(uid);
+    holder.login = LoginName(uid);
     holder.command = Printable(command);
     if (command == "vrt-data" && ReadProcFile(directory + "cmdline", cmdline)) holder.kind = DataCommandOf(cmdline);
     holder.stopped = parsed.state == 'T';
@@ -72,17 +81,19 @@ bool ReadHolder(int pid, long long ourTerminal, HolderProcess& holder) {
 
 }  // namespace
 
+bool ReadHolderProcess(int pid, HolderProcess& holder) { return ReadHolder(pid, OurTerminal(), holder); }
+
 LockHolding HoldingOf(int fd) {
     LockHolding holding;
     holding.kind = HeldBy(fd);
     struct stat file {};
-    std::string locks, ours;
+    std::string locks;
     if (fstat(fd, &file) != 0 || !ReadProcFile("/proc/locks", locks)) return holding;
-    const ProcessStat self = ReadProcFile("/proc/self/stat", ours) ? ParseProcessStat(ours) : ProcessStat{};
     const LockedFile locked{major(file.st_dev), minor(file.st_dev), static_cast<unsigned long long>(file.st_ino)};
+    const long long terminal = OurTerminal();
     for (int pid : LockingPids(locks, locked)) {
         HolderProcess holder;
-        if (ReadHolder(pid, self.terminal, holder)) holding.processes.push_back(holder);
+        if (ReadHolder(pid, terminal, holder)) holding.processes.push_back(holder);
     }
     return holding;
 }

@@ -28,6 +28,12 @@ struct LockHolding {
     std::vector<HolderProcess> processes;
 };
 
+// A login name for the user id: the user id itself where there is none.
+// Printable ASCII only.
+std::string LoginName(unsigned uid);
+// What the system tells of process pid; false when it has ended.
+bool ReadHolderProcess(int pid, HolderProcess& holder);
+
 // Who holds locks on the file open as fd. Login names and commands hold
 // printable ASCII only.
 LockHolding HoldingOf(int fd);

@@ -1,0 +1,158 @@
+#include "editor/OtherWindows.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/Failure.h"
+#include "console/Keyboard.h"
+#include "editor/PageInsertDelete.h"
+#include "grid/GridDrawing.h"
+#include "storage/journal/ChangeWords.h"
+#include "storage/locks/ChangeLock.h"
+#include "storage/locks/LockHolding.h"
+
+namespace vrt {
+
+namespace {
+
+// The page this window showed, deleted by another window.
+struct DeletedHere {
+    bool deleted = false;
+    long long page = 0;
+    std::string name;
+    unsigned uid = 0;
+    std::string record;  // its bytes, to know it again when it is put back
+};
+
+// The others' entries since the last look: the page count, and the current
+// page moved by their Insert and Delete. A change entered as not made moves
+// nothing. Only with the change lock held, when every change is whole.
+DeletedHere TakeInOthers(PageFile& pageFile, EditorState& state) {
+    DeletedHere gone;
+    const std::vector<JournalEntry> entries = EntriesFrom(pageFile.journal, state.journalSeen);
+    state.journalSeen = pageFile.journal.length;
+    std::set<long long> cancelled;
+    for (const JournalEntry& entry : entries) {
+        if (entry.kind == EntryKind::Cancel) cancelled.insert(entry.target);
+    }
+    for (const JournalEntry& entry : entries) {
+        if (cancelled.count(entry.seq) != 0) continue;
+        if (entry.kind == EntryKind::Insert) {
+            // The page deleted and put back at once (an undo) is the page shown again.
+            if (gone.deleted && entry.page == state.currentPage && entry.after == gone.record) {
+                gone.deleted = false;
+            } else if (state.currentPage >= entry.page) {
+                ++state.currentPage;
+            }
+        } else if (entry.kind == EntryKind::Delete) {
+            if (state.currentPage > entry.page) {
+                --state.currentPage;
+            } else if (state.currentPage == entry.page) {
+                PageRecord old = ZeroPage(pageFile.rowCount, pageFile.columnCount);
+                DecodeRecord(entry.before, old);
+                gone = DeletedHere{true, entry.page, TrimmedField(ZerosAsBlanks(old.name)), entry.uid, entry.before};
+            }
+        }
+    }
+    TakeCountFromFile(pageFile, state);
+    return gone;
+}
+
+void ShowDeletedHere(Console& console, const DeletedHere& gone) {
+    const std::string login = LoginName(gone.uid);
+    const std::string who = gone.uid == Source().uid ? " in another window" : " by " + login;
+    ShowNote(console, "Page " + std::to_string(gone.page) + (gone.name.empty() ? "" : " (" + gone.name + ")") +
+                          " was deleted" + who);
+}
+
+// The page as the file holds it drawn where it differs from what is shown.
+void ShowCurrentPage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                     const EditorState& state, bool moved) {
+    PageRecord read = page;
+    ReadRecord(pageFile, state.currentPage, read);
+    if (moved || read.rowCells != page.rowCells) {
+        DrawPageGrid(console.screen, layout, state.shown, read);
+    } else if (read.name != page.name || read.department != page.department) {
+        DrawNameLine(console.screen, layout, read.name, read.department);
+    }
+    page = std::move(read);
+}
+
+void Watch(Console& console, const DatabaseLayout& layout, const PageFile& pageFile, EditorState& state) {
+    state.watchedPages = pageFile.path;
+    WatchFiles(console, {pageFile.path, layout.parameterFileName, JournalFileName(layout.parameterFileName)});
+}
+
+}  // namespace
+
+void StartFollowing(Console& console, const DatabaseLayout& layout, const PageFile& pageFile, EditorState& state) {
+    state.journalSeen = pageFile.journal.length;
+    if (IsOpen(pageFile)) Watch(console, layout, pageFile, state);
+}
+
+OwnChange BeginOwnChange(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                    EditorState& state) {
+    const FileResult begun = BeginPageChange(pageFile);
+    if (!begun) {
+        ShowWriteFailure(console, FailedFileName(pageFile), begun.error);
+        return OwnChange::Failed;
+    }
+    const long long before = state.currentPage;
+    const DeletedHere gone = TakeInOthers(pageFile, state);
+    ShowCurrentPage(console, layout, pageFile, page, state, state.currentPage != before || gone.deleted);
+    if (pageFile.path != state.watchedPages) Watch(console, layout, pageFile, state);
+    if (!gone.deleted) return OwnChange::Go;
+    ShowDeletedHere(console, gone);
+    return OwnChange::PageDeleted;
+}
+
+void EndOwnChange(PageFile& pageFile, EditorState& state) {
+    // Every entry since the others' were taken in is this window's own.
+    state.journalSeen = pageFile.journal.length;
+    EndPageChange(pageFile);
+}
+
+void FollowOtherWindows(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                        EditorState& state) {
+    // Nothing is entered without the journal; one that is as long as this
+    // window last saw it holds no change of another's.
+    if (!IsOpen(pageFile) || !OpenIfMade(pageFile.journal)) return;
+    struct stat journal {};
+    const bool grown = fstat(pageFile.journal.fd, &journal) != 0 || journal.st_size != state.journalSeen;
+    if (!grown && !PageFileReplaced(pageFile)) return;
+    const bool begun = static_cast<bool>(BeginPageChange(pageFile));
+    const long long before = state.currentPage;
+    const DeletedHere gone = begun ? TakeInOthers(pageFile, state) : DeletedHere{};
+    if (!begun) TakeCountFromFile(pageFile, state);
+    ShowCurrentPage(console, layout, pageFile, page, state, state.currentPage != before || gone.deleted);
+    EndPageChange(pageFile);
+    if (pageFile.path != state.watchedPages) Watch(console, layout, pageFile, state);
+    if (gone.deleted) ShowDeletedHere(console, gone);
+}
+
+bool ClaimPageNameLine(Console& console, PageFile& pageFile, EditorState& state) {
+    // The claim is kept on the journal. Where none has been made yet, no
+    // window has changed the database, and the first change makes it.
+    Journal& journal = pageFile.journal;
+    if (!OpenIfMade(journal) || !journal.writable) return true;
+    int holderPid = 0;
+    const NameLineClaim claim = ClaimNameLine(journal.fd, state.currentPage, holderPid);
+    if (claim == NameLineClaim::Taken) state.nameLinePage = state.currentPage;
+    if (claim != NameLineClaim::HeldElsewhere) return true;
+    HolderProcess holder;
+    const bool known = holderPid > 0 && ReadHolderProcess(holderPid, holder);
+    const std::string who = !known ? "another window" : holder.login == LoginName(Source().uid) ? "you in another window" : holder.login;
+    ShowNote(console, "Page " + std::to_string(state.currentPage) + "'s name line is being typed by " + who);
+    return false;
+}
+
+void ReleasePageNameLine(PageFile& pageFile, EditorState& state) {
+    if (pageFile.journal.fd >= 0 && state.nameLinePage != 0) ReleaseNameLine(pageFile.journal.fd, state.nameLinePage);
+    state.nameLinePage = 0;
+}
+
+}  // namespace vrt
