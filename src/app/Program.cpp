@@ -101,6 +101,10 @@ Next MenuAndDispatch(Console& console, ProgramState& state) {
                 if (state.pageFile.writeError == 0) state.pageFile.writeError = journaled.error;
                 if (opened) opened = journaled;
             }
+            // Where other editors may share the database, a change is made
+            // only with the change lock.
+            state.pageFile.journal.needsChangeLock = state.pageFile.lockMode == LockMode::Shared &&
+                                                     state.pageFile.lockHolder != LockHolder::Nobody;
         }
     }
     ClearScreen(console.screen);

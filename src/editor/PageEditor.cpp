@@ -243,6 +243,9 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
             continue;
         }
         ClearNote(console);
+        // Every key looks too, for where the kernel cannot tell of changes
+        // (a network file system, or no file watch to be had).
+        FollowOtherWindows(console, layout, pageFile, page, state);
         EraseCursorMarkers(screen, layout, state.shown, state.cursorRow, state.cursorColumn);
         if (key == KeyTab) EditNameLine(console, layout, pageFile, page, state, loopsPerMs);
         if (key == KeyUp) {

@@ -77,7 +77,7 @@ FileResult OpenJournal(Journal& journal, const std::string& parameterFileName, b
     FileResult result;
     if (forWriting) {
         // Cut only while no other window is appending.
-        const bool locked = TakeChangeLock(journal.fd);
+        const bool locked = TakeChangeLock(journal.fd) == 0;
         if (locked && fstat(journal.fd, &status) != 0) result = {errno};
         if (result) result = CutTornTail(journal, static_cast<long long>(status.st_size));
         if (locked) DropChangeLock(journal.fd);
@@ -126,7 +126,13 @@ FileResult BeginJournalChange(Journal& journal) {
         if (FileResult made = MakeDeferred(journal); !made) return made;
     }
     if (journal.fd < 0 || !journal.writable) return {EBADF};
-    journal.changeLocked = TakeChangeLock(journal.fd);
+    if (const int error = TakeChangeLock(journal.fd); error != 0) {
+        // Where the file system keeps no locks the page file's lock was not
+        // kept either: then no other window edits, and changes go ahead.
+        if (journal.needsChangeLock) return {error};
+    } else {
+        journal.changeLocked = true;
+    }
     return TakeInAppended(journal);
 }
 

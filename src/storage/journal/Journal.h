@@ -23,6 +23,7 @@ struct Journal {
     bool deferred = false;  // opened for writing, to be made at its first entry
     int changeDepth = 0;    // how many BeginJournalChange calls are not yet ended
     bool changeLocked = false;  // the change lock is held
+    bool needsChangeLock = false;  // a change the change lock cannot be had for fails
 };
 
 // Who and when, for every entry this program appends; tests set the clock.

@@ -32,11 +32,11 @@ bool NameLineByte(long long page, off_t& start) {
 
 }  // namespace
 
-bool TakeChangeLock(int fd) {
+int TakeChangeLock(int fd) {
     struct flock range = Range(ChangeByte, F_WRLCK);
     for (;;) {
-        if (fcntl(fd, F_OFD_SETLKW, &range) == 0) return true;
-        if (errno != EINTR) return false;
+        if (fcntl(fd, F_OFD_SETLKW, &range) == 0) return 0;
+        if (errno != EINTR) return errno;
     }
 }
 

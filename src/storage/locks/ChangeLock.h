@@ -10,9 +10,9 @@
 namespace vrt {
 
 // Waits until no other window is in the middle of a change, then holds the
-// lock; false where the file system keeps no locks or fd is not open for
-// writing.
-bool TakeChangeLock(int fd);
+// lock: 0, or why it could not be had (the file system keeps no locks, or
+// fd is not open for writing).
+int TakeChangeLock(int fd);
 void DropChangeLock(int fd);
 
 enum class NameLineClaim { Taken, HeldElsewhere, NotKept };
