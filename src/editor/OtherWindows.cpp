@@ -116,14 +116,14 @@ void EndOwnChange(PageFile& pageFile, EditorState& state) {
     EndPageChange(pageFile);
 }
 
-void FollowOtherWindows(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+bool FollowOtherWindows(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
                         EditorState& state) {
     // Nothing is entered without the journal; one that is as long as this
     // window last saw it holds no change of another's.
-    if (!IsOpen(pageFile) || !OpenIfMade(pageFile.journal)) return;
+    if (!IsOpen(pageFile) || !OpenIfMade(pageFile.journal)) return false;
     struct stat journal {};
     const bool grown = fstat(pageFile.journal.fd, &journal) != 0 || journal.st_size != state.journalSeen;
-    if (!grown && !PageFileReplaced(pageFile)) return;
+    if (!grown && !PageFileReplaced(pageFile)) return false;
     const bool begun = static_cast<bool>(BeginPageChange(pageFile));
     const long long before = state.currentPage;
     const DeletedHere gone = begun ? TakeInOthers(pageFile, state) : DeletedHere{};
@@ -132,6 +132,7 @@ void FollowOtherWindows(Console& console, const DatabaseLayout& layout, PageFile
     EndPageChange(pageFile);
     if (pageFile.path != state.watchedPages) Watch(console, layout, pageFile, state);
     if (gone.deleted) ShowDeletedHere(console, gone);
+    return gone.deleted;
 }
 
 bool ClaimPageNameLine(Console& console, PageFile& pageFile, EditorState& state) {

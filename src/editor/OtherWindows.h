@@ -26,8 +26,10 @@ OwnChange BeginOwnChange(Console& console, const DatabaseLayout& layout, PageFil
                     EditorState& state);
 void EndOwnChange(PageFile& pageFile, EditorState& state);
 
-// A watched file changed: the others' changes are taken in and shown.
-void FollowOtherWindows(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+// A watched file changed, or a key came: the others' changes are taken in
+// and shown. True when another window deleted the page shown, which row 25
+// then says: a key that came is not to act on the page that took its place.
+bool FollowOtherWindows(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
                         EditorState& state);
 
 // The name line of the current page claimed for this window; false, with

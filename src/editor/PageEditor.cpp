@@ -245,7 +245,10 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
         ClearNote(console);
         // Every key looks too, for where the kernel cannot tell of changes
         // (a network file system, or no file watch to be had).
-        FollowOtherWindows(console, layout, pageFile, page, state);
+        if (FollowOtherWindows(console, layout, pageFile, page, state)) {
+            DrawMarkers(console, layout, state);
+            continue;
+        }
         EraseCursorMarkers(screen, layout, state.shown, state.cursorRow, state.cursorColumn);
         if (key == KeyTab) EditNameLine(console, layout, pageFile, page, state, loopsPerMs);
         if (key == KeyUp) {
