@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,7 @@
 #include "console/Keyboard.h"
 #include "editor/PageInsertDelete.h"
 #include "grid/GridDrawing.h"
-#include "storage/journal/ChangeWords.h"
+#include "storage/journal/PageMoves.h"
 #include "storage/locks/ChangeLock.h"
 #include "storage/locks/LockHolding.h"
 
@@ -19,54 +18,19 @@ namespace vrt {
 
 namespace {
 
-// The page this window showed, deleted by another window.
-struct DeletedHere {
-    bool deleted = false;
-    long long page = 0;
-    std::string name;
-    unsigned uid = 0;
-    std::string record;  // its bytes, to know it again when it is put back
-};
-
 // The others' entries since the last look: the page count, and the current
-// page moved by their Insert and Delete. A change entered as not made moves
-// nothing. Only with the change lock held, when every change is whole.
-DeletedHere TakeInOthers(PageFile& pageFile, EditorState& state) {
-    DeletedHere gone;
+// page moved by their Insert and Delete. Only with the change lock held,
+// when every change is whole.
+PageMove TakeInOthers(PageFile& pageFile, EditorState& state) {
     const std::vector<JournalEntry> entries = EntriesFrom(pageFile.journal, state.journalSeen);
     state.journalSeen = pageFile.journal.length;
-    std::set<long long> cancelled;
-    for (const JournalEntry& entry : entries) {
-        if (entry.kind == EntryKind::Cancel) cancelled.insert(entry.target);
-    }
-    for (const JournalEntry& entry : entries) {
-        if (cancelled.count(entry.seq) != 0) continue;
-        if (entry.kind == EntryKind::Insert) {
-            // The page deleted and put back at once (an undo) is the page shown again.
-            if (gone.deleted && entry.page == state.currentPage && entry.after == gone.record) {
-                gone.deleted = false;
-            } else if (state.currentPage >= entry.page) {
-                ++state.currentPage;
-            }
-        } else if (entry.kind == EntryKind::Delete) {
-            if (state.currentPage > entry.page) {
-                --state.currentPage;
-            } else if (state.currentPage == entry.page) {
-                PageRecord old = ZeroPage(pageFile.rowCount, pageFile.columnCount);
-                DecodeRecord(entry.before, old);
-                gone = DeletedHere{true, entry.page, TrimmedField(ZerosAsBlanks(old.name)), entry.uid, entry.before};
-            }
-        }
-    }
+    const PageMove move = FollowPage(entries, state.currentPage);
     TakeCountFromFile(pageFile, state);
-    return gone;
+    return move;
 }
 
-void ShowDeletedHere(Console& console, const DeletedHere& gone) {
-    const std::string login = LoginName(gone.uid);
-    const std::string who = gone.uid == Source().uid ? " in another window" : " by " + login;
-    ShowNote(console, "Page " + std::to_string(gone.page) + (gone.name.empty() ? "" : " (" + gone.name + ")") +
-                          " was deleted" + who);
+void ShowDeletedHere(Console& console, const PageFile& pageFile, const PageMove& move) {
+    ShowNote(console, DeletedPageWords(move, pageFile.rowCount, pageFile.columnCount));
 }
 
 // The page as the file holds it drawn where it differs from what is shown.
@@ -102,11 +66,11 @@ OwnChange BeginOwnChange(Console& console, const DatabaseLayout& layout, PageFil
         return OwnChange::Failed;
     }
     const long long before = state.currentPage;
-    const DeletedHere gone = TakeInOthers(pageFile, state);
+    const PageMove gone = TakeInOthers(pageFile, state);
     ShowCurrentPage(console, layout, pageFile, page, state, state.currentPage != before || gone.deleted);
     if (pageFile.path != state.watchedPages) Watch(console, layout, pageFile, state);
     if (!gone.deleted) return OwnChange::Go;
-    ShowDeletedHere(console, gone);
+    ShowDeletedHere(console, pageFile, gone);
     return OwnChange::PageDeleted;
 }
 
@@ -126,12 +90,12 @@ bool FollowOtherWindows(Console& console, const DatabaseLayout& layout, PageFile
     if (!grown && !PageFileReplaced(pageFile)) return false;
     const bool begun = static_cast<bool>(BeginPageChange(pageFile));
     const long long before = state.currentPage;
-    const DeletedHere gone = begun ? TakeInOthers(pageFile, state) : DeletedHere{};
+    const PageMove gone = begun ? TakeInOthers(pageFile, state) : PageMove{};
     if (!begun) TakeCountFromFile(pageFile, state);
     ShowCurrentPage(console, layout, pageFile, page, state, state.currentPage != before || gone.deleted);
     EndPageChange(pageFile);
     if (pageFile.path != state.watchedPages) Watch(console, layout, pageFile, state);
-    if (gone.deleted) ShowDeletedHere(console, gone);
+    if (gone.deleted) ShowDeletedHere(console, pageFile, gone);
     return gone.deleted;
 }
 

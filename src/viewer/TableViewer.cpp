@@ -1,5 +1,7 @@
 #include "viewer/TableViewer.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "grid/Notice.h"
 #include "info/InformationWindow.h"
 #include "storage/journal/Journal.h"
+#include "storage/journal/PageMoves.h"
+#include "storage/locks/ChangeLock.h"
 #include "viewer/LayoutCheck.h"
 #include "viewer/TextExport.h"
 #include "viewer/TotalsScreen.h"
@@ -59,11 +63,43 @@ ColumnScreen MoveSideways(Screen& screen, const DatabaseLayout& layout, const Pa
 }
 
 // What the viewer knows of its page file: how many pages it has, and the
-// reason the file at its name was last refused (0 when none was).
+// reason the file at its name was last refused (0 when none was); and of
+// the journal, how much of it has been read for other windows' page moves.
 struct ViewedFile {
     long long pageCount = 1;
     int refusal = 0;
+    Journal journal;
+    long long journalSeen = 0;
+    ~ViewedFile() { CloseJournal(journal); }
 };
+
+// Other windows' Insert and Delete since the last look move the page shown,
+// so that it stays the same page; one deleted is replaced by the one that
+// took its place, and row 25 says who deleted it. Read with the change lock
+// shared, which the caller holds when it could be had, so that no change is
+// seen half made.
+void FollowPageMoves(Console& console, const PageFile& pageFile, ViewedFile& viewed, long long& currentPage) {
+    Journal& journal = viewed.journal;
+    struct stat status {};
+    if (journal.fd < 0 || fstat(journal.fd, &status) != 0) return;
+    journal.length = static_cast<long long>(status.st_size);
+    // What a window killed in the middle of an entry left is cut off by the next.
+    viewed.journalSeen = std::min(viewed.journalSeen, journal.length);
+    const std::vector<JournalEntry> entries = EntriesFrom(journal, viewed.journalSeen, &viewed.journalSeen);
+    const PageMove move = FollowPage(entries, currentPage);
+    if (move.deleted) ShowNote(console, DeletedPageWords(move, pageFile.rowCount, pageFile.columnCount));
+}
+
+// The journal opened once it is there (a database never changed has none),
+// and its change lock taken shared; the descriptor locked, or -1.
+int TakeReadTurn(const DatabaseLayout& layout, ViewedFile& viewed) {
+    if (viewed.journal.fd < 0) {
+        OpenJournal(viewed.journal, layout.parameterFileName, false);
+        viewed.journalSeen = 0;
+    }
+    if (viewed.journal.fd < 0 || TakeChangeReadLock(viewed.journal.fd) != 0) return -1;
+    return viewed.journal.fd;
+}
 
 // Another window may have put a new page file in place of the open one (an
 // import, or the editor inserting or deleting a page): it is opened again
@@ -92,7 +128,10 @@ enum class FilesNow { Same, Reopened, OtherLayout };
 // that finds the page file replaced.
 FilesNow CheckFiles(Console& console, const DatabaseLayout& layout, PageFile& pageFile, ViewedFile& viewed,
                     long long& currentPage) {
+    const int locked = TakeReadTurn(layout, viewed);
+    FollowPageMoves(console, pageFile, viewed, currentPage);
     const bool reopened = FollowReplacement(console, pageFile, viewed, currentPage);
+    if (locked >= 0) DropChangeLock(locked);
     if (LayoutReplacedElsewhere(console, layout)) return FilesNow::OtherLayout;
     return reopened ? FilesNow::Reopened : FilesNow::Same;
 }
@@ -148,6 +187,8 @@ void ViewPages(Console& console, const DatabaseLayout& layout, PageFile& pageFil
     DrawHelpLines(screen);
     ViewedFile viewed;
     viewed.pageCount = PageCount(pageFile);
+    OpenJournal(viewed.journal, layout.parameterFileName, false);
+    viewed.journalSeen = viewed.journal.length;
     const int perScreen = ColumnsPerScreen(layout);
     long long currentPage = 1;
     int columnCursor = 1;

@@ -507,3 +507,50 @@ TEST(TableViewer, FindLooksInAPageFileReplacedSince) {
 
 }  // namespace
 }  // namespace vrt
+
+namespace vrt {
+namespace {
+
+// Another window's editor putting a page in or taking one out, entered in
+// the journal as the editor enters it.
+void EditElsewhere(const DatabaseLayout& layout, bool insert, long long n) {
+    PageFile other;
+    ASSERT_TRUE(OpenPageFile(other, TestPageFileName, layout.rowCount, layout.columnCount));
+    ASSERT_TRUE(OpenJournal(other.journal, layout.parameterFileName, true));
+    const FileResult result = insert ? InsertRecord(other, n, TestPage(layout, "NEW", "D")) : DeleteRecord(other, n);
+    EXPECT_TRUE(result) << result.error;
+    ClosePageFile(other);
+}
+
+// The viewer on page 3 of five keeps showing that page while another window
+// puts pages in and takes them out; a page deleted under it is replaced by
+// the one that took its place, and row 25 says so.
+TEST(TableViewer, KeepsShowingThePageAsOtherWindowsPutPagesInAndTakeThemOut) {
+    const struct {
+        const char* what;
+        bool insert;
+        long long n;
+        const char* nameShown;
+        const char* indicator;
+        std::string row25;
+    } cases[] = {
+        {"a page put in before it", true, 1, "P3", "Record 4 of 6", ""},
+        {"a page put in after it", true, 4, "P3", "Record 3 of 6", ""},
+        {"a page taken out before it", false, 2, "P3", "Record 2 of 4", ""},
+        {"the page itself taken out", false, 3, "P4", "Record 3 of 4", "Page 3 (P3) was deleted in another window"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewerRun run(TestLayout(1, 4, 2, 4));
+        run.WritePages(NumberedPages(run.layout, "P", 5));
+        run.beforeKey[3] = [&] { EditElsewhere(run.layout, c.insert, c.n); };
+        run.Keys({KeyDown, KeyDown, KeyFilesChanged});
+        EXPECT_FALSE(run.Returns());
+        EXPECT_EQ(Words(run.Row(3)), (std::vector<std::string>{c.nameShown, "D"}));
+        EXPECT_EQ(run.Row(24).substr(0, 13), c.indicator);
+        EXPECT_EQ(run.Row(25).substr(0, c.row25.size()), c.row25);
+    }
+}
+
+}  // namespace
+}  // namespace vrt

@@ -235,8 +235,9 @@ bool PreviousEntry(JournalReader& reader, JournalEntry& entry, LineFilter wanted
     return false;
 }
 
-std::vector<JournalEntry> EntriesFrom(const Journal& journal, long long from) {
+std::vector<JournalEntry> EntriesFrom(const Journal& journal, long long from, long long* end) {
     std::vector<JournalEntry> entries;
+    if (end != nullptr) *end = from;
     if (journal.fd < 0 || from < 0 || from >= journal.length) return entries;
     std::string bytes(static_cast<std::size_t>(journal.length - from), '\0');
     std::size_t got = 0;
@@ -244,10 +245,11 @@ std::vector<JournalEntry> EntriesFrom(const Journal& journal, long long from) {
     bytes.resize(got);
     std::size_t start = 0;
     JournalEntry entry;
-    for (std::size_t end = bytes.find('\n'); end != std::string::npos; end = bytes.find('\n', start)) {
-        if (DecodeEntry(bytes.substr(start, end - start), entry)) entries.push_back(entry);
-        start = end + 1;
+    for (std::size_t stop = bytes.find('\n'); stop != std::string::npos; stop = bytes.find('\n', start)) {
+        if (DecodeEntry(bytes.substr(start, stop - start), entry)) entries.push_back(entry);
+        start = stop + 1;
     }
+    if (end != nullptr) *end = from + static_cast<long long>(start);
     return entries;
 }
 

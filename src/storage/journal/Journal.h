@@ -87,8 +87,9 @@ void ReadFromEnd(JournalReader& reader, const Journal& journal);
 using LineFilter = bool (*)(unsigned uid, char kind, const void* context);
 bool PreviousEntry(JournalReader& reader, JournalEntry& entry, LineFilter wanted = nullptr,
                    const void* context = nullptr);
-// The whole entries from byte from to the journal's length, in order.
-std::vector<JournalEntry> EntriesFrom(const Journal& journal, long long from);
+// The whole entries from byte from to the journal's length, in order; end,
+// when given, gets where the last whole line ends (from, for none).
+std::vector<JournalEntry> EntriesFrom(const Journal& journal, long long from, long long* end = nullptr);
 
 // The journal's last entry; false when it has none.
 bool LastEntry(const Journal& journal, JournalEntry& entry);

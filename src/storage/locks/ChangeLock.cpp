@@ -30,15 +30,19 @@ bool NameLineByte(long long page, off_t& start) {
     return true;
 }
 
-}  // namespace
-
-int TakeChangeLock(int fd) {
-    struct flock range = Range(ChangeByte, F_WRLCK);
+int Wait(int fd, short type) {
+    struct flock range = Range(ChangeByte, type);
     for (;;) {
         if (fcntl(fd, F_OFD_SETLKW, &range) == 0) return 0;
         if (errno != EINTR) return errno;
     }
 }
+
+}  // namespace
+
+int TakeChangeLock(int fd) { return Wait(fd, F_WRLCK); }
+
+int TakeChangeReadLock(int fd) { return Wait(fd, F_RDLCK); }
 
 void DropChangeLock(int fd) {
     struct flock range = Range(ChangeByte, F_UNLCK);

@@ -13,6 +13,9 @@ namespace vrt {
 // lock: 0, or why it could not be had (the file system keeps no locks, or
 // fd is not open for writing).
 int TakeChangeLock(int fd);
+// A window that only reads takes the lock shared: it waits for a change in
+// the middle to end, and keeps the next from beginning while it reads.
+int TakeChangeReadLock(int fd);
 void DropChangeLock(int fd);
 
 enum class NameLineClaim { Taken, HeldElsewhere, NotKept };
