@@ -73,7 +73,6 @@ FileResult SettleCutOff(PageFile& file) {
 FileResult BeginPageChange(PageFile& file) {
     if (file.fd < 0) return {EBADF};
     if (!IsOpen(file.journal)) return {};
-    const long long known = file.journal.length;
     if (FileResult begun = BeginJournalChange(file.journal); !begun) {
         file.journalFailed = true;
         return begun;
@@ -82,12 +81,19 @@ FileResult BeginPageChange(PageFile& file) {
     if (PageFileReplaced(file)) {
         if (FileResult reopened = ReopenPageFile(file); !reopened) return reopened;
     }
-    // Another window's last change may be one that was cut off.
-    return file.journal.length != known ? SettleCutOff(file) : FileResult{};
+    // The last change, of a window since killed, may have been cut off:
+    // looked at on the first change and whenever another window appended.
+    if (file.journal.length == file.journal.settledLength) return {};
+    const FileResult settled = SettleCutOff(file);
+    if (settled) file.journal.settledLength = file.journal.length;
+    return settled;
 }
 
 void EndPageChange(PageFile& file) {
-    if (IsOpen(file.journal)) EndJournalChange(file.journal);
+    if (!IsOpen(file.journal)) return;
+    // This window's own change ended, whole or entered as not made.
+    if (file.journal.changeDepth == 1 && file.journal.settledLength >= 0) file.journal.settledLength = file.journal.length;
+    EndJournalChange(file.journal);
 }
 
 FileResult ReopenPageFile(PageFile& file) {

@@ -24,6 +24,9 @@ struct Journal {
     int changeDepth = 0;    // how many BeginJournalChange calls are not yet ended
     bool changeLocked = false;  // the change lock is held
     bool needsChangeLock = false;  // a change the change lock cannot be had for fails
+    // Up to where the last entry is known to be of a change that ended; -1
+    // until a change of this open has looked.
+    long long settledLength = -1;
 };
 
 // Who and when, for every entry this program appends; tests set the clock.
