@@ -151,7 +151,15 @@ TotalsExit ShowTotalsScreen(Console& console, const DatabaseLayout& layout, cons
             }
             const std::string heading =
                 WhoHeading(layout, static_cast<long long>(pages.size()), cursor.row, cursor.column);
-            const long long chosen = ShowWhoWindow(console, heading, pages);
+            // The list follows the marks another window sets or clears; a
+            // replaced file or layout is left to the totals to follow.
+            const WhoFollow follow = [&](std::string& shownHeading, std::vector<MarkingPage>& shown) {
+                if (PageFileReplaced(pageFile) || LayoutReplacedElsewhere(console, layout)) return false;
+                shown = PagesMarking(pageFile, cursor.row, cursor.column);
+                shownHeading = WhoHeading(layout, static_cast<long long>(shown.size()), cursor.row, cursor.column);
+                return true;
+            };
+            const long long chosen = ShowWhoWindow(console, heading, pages, follow);
             if (chosen > 0) {
                 RestoreScreen(screen, before);
                 return {chosen, cursor};

@@ -45,19 +45,35 @@ void ShowList(Screen& screen, const std::vector<MarkingPage>& pages, int numberW
 
 }  // namespace
 
-long long ShowWhoWindow(Console& console, const std::string& heading, const std::vector<MarkingPage>& pages) {
+long long ShowWhoWindow(Console& console, std::string heading, std::vector<MarkingPage> pages,
+                        const WhoFollow& follow) {
     Screen& screen = console.screen;
     SavedWindowCells saved;
     OpenWindowFrame(screen, saved, WhoHint);
-    WriteWindowLine(screen, 0, Fitted(heading));
-    const int numberWidth = std::max(5, static_cast<int>(std::to_string(pages.back().number).size()));
-    const long long last = static_cast<long long>(pages.size()) - 1;
-    const long long lastTop = std::max(0LL, last + 1 - WhoListRows);
     long long top = 0;
     long long chosen = 0;
     for (;;) {
+        WriteWindowLine(screen, 0, Fitted(heading));
+        const int numberWidth = std::max(5, static_cast<int>(std::to_string(pages.back().number).size()));
+        const long long last = static_cast<long long>(pages.size()) - 1;
+        const long long lastTop = std::max(0LL, last + 1 - WhoListRows);
+        chosen = std::clamp(chosen, 0LL, last);
+        top = std::clamp(std::clamp(top, chosen - WhoListRows + 1, chosen), 0LL, lastTop);
         ShowList(screen, pages, numberWidth, top, chosen);
-        const std::string key = WaitForKey(console);
+        const std::string key = follow ? WaitForKeyOrChange(console) : WaitForKey(console);
+        if (key == KeyFilesChanged) {
+            const long long page = pages[static_cast<std::size_t>(chosen)].number;
+            if (!follow(heading, pages) || pages.empty()) {
+                CloseWindowFrame(screen, saved);
+                return 0;
+            }
+            const auto at = std::lower_bound(pages.begin(), pages.end(), page,
+                                             [](const MarkingPage& listed, long long n) { return listed.number < n; });
+            const long long found = at - pages.begin();
+            top += found - chosen;
+            chosen = found;
+            continue;
+        }
         if (key == KeyEnter || key == KeyEsc) {
             CloseWindowFrame(screen, saved);
             return key == KeyEnter ? pages[static_cast<std::size_t>(chosen)].number : 0;

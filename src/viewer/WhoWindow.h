@@ -3,6 +3,7 @@
 // information window's frame, a heading, then a line per page (its number,
 // name and department), one of them chosen.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,13 @@ extern const std::string_view WhoHint;
 // choice by nine; the lines follow the choice. Enter returns the chosen
 // page's number; Esc returns 0. Either way every cell under the window is
 // put back as it was.
-long long ShowWhoWindow(Console& console, const std::string& heading, const std::vector<MarkingPage>& pages);
+//
+// Changes of the files in other windows are followed as they land: follow
+// gives the heading and the pages anew, and false when the window is to
+// close (the page file or the layout replaced, or no page left); the choice
+// stays on the page it was on where that is still listed.
+using WhoFollow = std::function<bool(std::string& heading, std::vector<MarkingPage>& pages)>;
+long long ShowWhoWindow(Console& console, std::string heading, std::vector<MarkingPage> pages,
+                        const WhoFollow& follow = {});
 
 }  // namespace vrt

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ViewerRun.h"
+#include "info/WindowFrame.h"
 #include "storage/journal/Journal.h"
 
 namespace vrt {
@@ -174,6 +175,62 @@ TEST(FollowChanges, TotalsCountAgainOnAChange) {
     same.Keys({KeyF6, KeyFilesChanged});
     EXPECT_FALSE(same.Returns());
     EXPECT_EQ(same.console.screen.version, versionBefore);
+}
+
+}  // namespace
+}  // namespace vrt
+
+namespace vrt {
+namespace {
+
+// The list of the pages that mark a cell follows the marks another window
+// sets and clears: it shows what a list opened afresh shows, the choice on
+// the page it was on, and Enter then shows the page chosen. (The totals
+// beside it are counted again once it closes.)
+TEST(FollowChanges, TheWhoListFollowsMarksSetAndClearedElsewhere) {
+    const DatabaseLayout layout = SmallLayout();
+    const auto pages = [&layout](bool secondMarks, bool thirdMarks) {
+        return std::vector<PageRecord>{TestPage(layout, "ONE", "D", {{1, 1}}),
+                                       TestPage(layout, "TWO", "D", secondMarks ? std::vector<std::pair<int, int>>{{1, 1}}
+                                                                                : std::vector<std::pair<int, int>>{}),
+                                       TestPage(layout, "THREE", "D", thirdMarks ? std::vector<std::pair<int, int>>{{1, 1}}
+                                                                                 : std::vector<std::pair<int, int>>{})};
+    };
+    const struct {
+        const char* name;
+        bool secondMarks;
+        bool thirdMarks;
+    } cases[] = {{"a page that marks it added after the chosen one", true, true},
+                 {"the page after the chosen one no longer marking it", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewerRun fresh(layout);
+        fresh.WritePages(PageFileBytes(pages(c.secondMarks, c.thirdMarks)));
+        fresh.Keys({KeyF6, KeyEnter});
+        EXPECT_FALSE(fresh.Returns());
+
+        ViewerRun changed(layout);
+        changed.WritePages(PageFileBytes(pages(true, false)));
+        changed.beforeKey[3] = [&] {
+            changed.RewriteRecord(2, pages(c.secondMarks, c.thirdMarks)[1]);
+            changed.RewriteRecord(3, pages(c.secondMarks, c.thirdMarks)[2]);
+        };
+        changed.Keys({KeyF6, KeyEnter, KeyFilesChanged});
+        EXPECT_FALSE(changed.Returns());
+        for (int row = WindowTopRow; row <= WindowShadowRow; ++row) {
+            EXPECT_EQ(changed.Row(row).substr(WindowLeftColumn - 1, WindowWidth + 2),
+                      fresh.Row(row).substr(WindowLeftColumn - 1, WindowWidth + 2))
+                << "row " << row;
+        }
+    }
+
+    // Down then Enter shows the page the list gained.
+    ViewerRun run(layout);
+    run.WritePages(PageFileBytes(pages(false, false)));
+    run.beforeKey[3] = [&] { run.RewriteRecord(3, pages(false, true)[2]); };
+    run.Keys({KeyF6, KeyEnter, KeyFilesChanged, KeyDown, KeyEnter});
+    EXPECT_FALSE(run.Returns());
+    EXPECT_EQ(run.Row(24).substr(0, 13), "Record 3 of 3");
 }
 
 }  // namespace
