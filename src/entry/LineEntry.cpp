@@ -61,8 +61,10 @@ void EraseLastCharacter(Screen& screen, TypedLine& line) {
 // page 437 lacks, buzzes and is dropped; Tab, other control bytes and
 // extended keys are ignored, and so is Esc unless escCancels: then it ends
 // the line with none. The terminal shows its cursor where the next character
-// goes while the line is typed.
-std::optional<std::string> ReadTypedLine(Console& console, std::size_t longest, bool escCancels) {
+// goes while the line is typed. At Enter the characters past shown are taken
+// off the screen, though not off the line returned.
+std::optional<std::string> ReadTypedLine(Console& console, std::size_t longest, bool escCancels,
+                                         std::size_t shown = std::string::npos) {
     Screen& screen = console.screen;
     TypedLine line;
     screen.cursorVisible = true;
@@ -70,7 +72,9 @@ std::optional<std::string> ReadTypedLine(Console& console, std::size_t longest, 
         const std::string key = WaitForKey(console);
         if (key == KeyEnter) {
             screen.cursorVisible = false;
-            return line.text;
+            std::string typed = line.text;
+            while (line.text.size() > shown) EraseLastCharacter(screen, line);
+            return typed;
         }
         if (escCancels && key == KeyEsc) {
             screen.cursorVisible = false;
@@ -123,8 +127,8 @@ std::string PromptedEntry(Console& console, std::string_view prompt, bool stayOn
     }
 }
 
-std::string PlainLineEntry(Console& console, bool stayOnLine) {
-    std::string typed = *ReadTypedLine(console, LongestLine, false);
+std::string PlainLineEntry(Console& console, bool stayOnLine, std::size_t shown) {
+    std::string typed = *ReadTypedLine(console, LongestLine, false, shown);
     if (!stayOnLine) WriteLine(console.screen);
     return typed;
 }

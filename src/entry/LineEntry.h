@@ -21,8 +21,10 @@ std::string PromptedEntry(Console& console, std::string_view prompt, bool stayOn
 // quote (or the end), and what follows the closing quote is dropped unless it
 // holds a comma; an unquoted field loses the blanks around it.
 std::optional<std::string> PromptedField(const std::string& typed);
-// Returns everything typed up to Enter, unchanged.
-std::string PlainLineEntry(Console& console, bool stayOnLine);
+// Returns everything typed up to Enter, unchanged. At Enter the screen keeps
+// only the first shown characters of it, the cursor after them, so that a
+// caller that keeps no more shows what it keeps.
+std::string PlainLineEntry(Console& console, bool stayOnLine, std::size_t shown = std::string::npos);
 // Everything typed up to Enter, unchanged, as PlainLineEntry takes it but
 // of at most longest characters, the cursor staying after it; none when Esc
 // is pressed.

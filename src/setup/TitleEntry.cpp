@@ -1,5 +1,6 @@
 #include "setup/TitleEntry.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,10 @@ std::string AskTitle(Console& console, const char* prompt, int number, int keep)
     MoveCursor(screen, CursorRow(screen) - 1, 2);
     SetColour(screen, number % 5 + 10);
     WriteText(screen, prompt + FormatNumber(number));
-    std::string title = PlainLineEntry(console, true);
+    std::string title = PlainLineEntry(console, true, static_cast<std::size_t>(std::max(keep, 0)));
     // The entry takes the whole line, so a title too long for its width is
-    // only cut here; the tone at Enter says that it was.
+    // only cut here; the tone at Enter says that it was, and the line shows
+    // the title as it is kept.
     if (static_cast<int>(title.size()) > keep) {
         title.resize(keep);
         ErrorBuzz(console);

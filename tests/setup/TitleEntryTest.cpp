@@ -69,6 +69,20 @@ TEST(TitleEntry, ATitleCutToItsWidthSoundsTheToneAtItsEnter) {
         EXPECT_EQ(run.layout.columnTitles, c.storedColumnTitles);
         EXPECT_EQ(run.script.buzzes, static_cast<int>(c.tones.size()));
         EXPECT_EQ(run.tones, c.tones);
+        // Each line shows its title as it is kept, after its prompt.
+        std::vector<std::string> stored = c.storedRowTitles;
+        stored.insert(stored.end(), c.storedColumnTitles.begin(), c.storedColumnTitles.end());
+        for (std::size_t n = 0; n < stored.size(); ++n) {
+            const bool row = n < c.storedRowTitles.size();
+            const std::size_t number = row ? n + 1 : n + 1 - c.storedRowTitles.size();
+            const std::string prompt =
+                std::string(" Enter Title of ") + (row ? "Row " : "Column ") + std::to_string(number) + " ";
+            std::string line = ScreenRowText(run.console.screen, 3 + static_cast<int>(n));
+            ASSERT_EQ(line.rfind(prompt, 0), 0u) << line;
+            line.erase(0, prompt.size());
+            line.erase(line.find_last_not_of(' ') + 1);
+            EXPECT_EQ(line, stored[n]);
+        }
     }
 }
 
