@@ -85,15 +85,24 @@ bool FollowOtherWindows(Console& console, const DatabaseLayout& layout, PageFile
     // Nothing is entered without the journal; one that is as long as this
     // window last saw it holds no change of another's.
     if (!IsOpen(pageFile) || !OpenIfMade(pageFile.journal)) return false;
+    const int fd = pageFile.journal.fd;
     struct stat journal {};
-    const bool grown = fstat(pageFile.journal.fd, &journal) != 0 || journal.st_size != state.journalSeen;
+    const bool grown = fstat(fd, &journal) != 0 || journal.st_size != state.journalSeen;
     if (!grown && !PageFileReplaced(pageFile)) return false;
-    const bool begun = static_cast<bool>(BeginPageChange(pageFile));
+    // Read with the lock shared, so that no change is seen half made and the
+    // other windows' reading waits for none.
+    const bool locked = TakeChangeReadLock(fd) == 0;
     const long long before = state.currentPage;
-    const PageMove gone = begun ? TakeInOthers(pageFile, state) : PageMove{};
-    if (!begun) TakeCountFromFile(pageFile, state);
+    PageMove gone;
+    if (fstat(fd, &journal) == 0) {
+        const std::vector<JournalEntry> entries =
+            EntriesBetween(pageFile.journal, state.journalSeen, journal.st_size, &state.journalSeen);
+        gone = FollowPage(entries, state.currentPage);
+    }
+    if (PageFileReplaced(pageFile)) ReopenPageFile(pageFile);
+    TakeCountFromFile(pageFile, state);
     ShowCurrentPage(console, layout, pageFile, page, state, state.currentPage != before || gone.deleted);
-    EndPageChange(pageFile);
+    if (locked) DropChangeLock(fd);
     if (pageFile.path != state.watchedPages) Watch(console, layout, pageFile, state);
     if (gone.deleted) ShowDeletedHere(console, pageFile, gone);
     return gone.deleted;

@@ -236,10 +236,14 @@ bool PreviousEntry(JournalReader& reader, JournalEntry& entry, LineFilter wanted
 }
 
 std::vector<JournalEntry> EntriesFrom(const Journal& journal, long long from, long long* end) {
+    return EntriesBetween(journal, from, journal.length, end);
+}
+
+std::vector<JournalEntry> EntriesBetween(const Journal& journal, long long from, long long to, long long* end) {
     std::vector<JournalEntry> entries;
     if (end != nullptr) *end = from;
-    if (journal.fd < 0 || from < 0 || from >= journal.length) return entries;
-    std::string bytes(static_cast<std::size_t>(journal.length - from), '\0');
+    if (journal.fd < 0 || from < 0 || from >= to) return entries;
+    std::string bytes(static_cast<std::size_t>(to - from), '\0');
     std::size_t got = 0;
     ReadAllAt(journal.fd, bytes, from, got);
     bytes.resize(got);

@@ -93,6 +93,9 @@ bool PreviousEntry(JournalReader& reader, JournalEntry& entry, LineFilter wanted
 // The whole entries from byte from to the journal's length, in order; end,
 // when given, gets where the last whole line ends (from, for none).
 std::vector<JournalEntry> EntriesFrom(const Journal& journal, long long from, long long* end = nullptr);
+// The same up to byte to, for a window that reads what others appended
+// without taking it in as its own length.
+std::vector<JournalEntry> EntriesBetween(const Journal& journal, long long from, long long to, long long* end);
 
 // The journal's last entry; false when it has none.
 bool LastEntry(const Journal& journal, JournalEntry& entry);
