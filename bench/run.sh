@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Prints the figures: start-up against a minimal curses program, idle CPU and
 # memory, the main menu's cost while it waits, the table viewer's, the page
-# editor's, the journal's, the viewer following an editor in another window and
-# vrt-data's; at the end one table of every figure with its
-# budget and a verdict. Each part prints its own lines as it goes and adds its figures to
-# the file named by VRT_BENCH_FIGURES, from which the table is made.
+# editor's, the journal's, the viewer following an editor in another window,
+# several editors on one database and vrt-data's; at the end one table of
+# every figure with its budget and a verdict. Each part prints its own lines
+# as it goes and adds its figures to the file named by VRT_BENCH_FIGURES, from
+# which the table is made.
 #
 # usage: bash bench/run.sh BUILD_DIR   (a build with -DVRT_BENCH=ON)
 set -u
@@ -30,6 +31,7 @@ run_part editor.sh bash "$here/editor.sh" "$build"
 run_part keys.sh bash "$here/keys.sh" "$build"
 run_part journal.sh bash "$here/journal.sh" "$build"
 run_part follow.sh bash "$here/follow.sh" "$build"
+run_part team.sh bash "$here/team.sh" "$build"
 run_part insert_delete "$build/bench/insert_delete"
 run_part find_pages "$build/bench/find_pages"
 run_part totals_pages "$build/bench/totals_pages"
@@ -41,7 +43,7 @@ python3 - "$figures" ${failed[@]+"${failed[@]}"} <<'PY'
 import sys
 
 path, failed = sys.argv[1], sys.argv[2:]
-groups = {"terminal": "start-up and idle", "menu": "main menu", "editor": "page editor", "viewer": "table viewer", "data": "vrt-data", "keys": "answers to keys", "find": "find", "follow": "another window"}
+groups = {"terminal": "start-up and idle", "menu": "main menu", "editor": "page editor", "viewer": "table viewer", "data": "vrt-data", "keys": "answers to keys", "find": "find", "follow": "another window", "team": "editors side by side"}
 rows = []
 with open(path) as f:
     for line in f:
