@@ -36,13 +36,14 @@ if ! command -v strace >/dev/null; then
     exit 1
 fi
 exec python3 - "$binary" "$(dirname "$0")" <<'PY'
-import os, select, shutil, signal, statistics, subprocess, sys, tempfile, time
+import os, shutil, statistics, sys, tempfile
 
 binary = sys.argv[1]
 sys.dont_write_bytecode = True
 sys.path.insert(0, sys.argv[2])
 from bench_database import write_database
-from bench_pty import PtyRun, Silence
+from bench_pty import PtyRun
+from bench_windows import answers as window_answers, quiet_all, syscalls_while_idle as window_syscalls
 
 figures_path = os.environ.get("VRT_BENCH_FIGURES")
 Pages = 10000
@@ -62,67 +63,11 @@ class Run(PtyRun):
 
 
 def answers(key, writer, runs):
-    """Writes key to writer and reads every run's answer at once, each ending
-    after Silence without output; per run its bytes and the time from the
-    write to its last byte in ms (None without an answer)."""
-    got = {run: bytearray() for run in runs}
-    last = {run: None for run in runs}
-    start = time.perf_counter()
-    os.write(writer.master, key)
-    while True:
-        now = time.perf_counter()
-        open_ = [run for run in runs if last[run] is None or now - last[run] < Silence]
-        if not open_:
-            break
-        ends = [last[run] + Silence if last[run] is not None else start + FirstWait for run in open_]
-        wait = max(0.0, min(ends) - now)
-        ready = select.select([run.master for run in open_], [], [], wait)[0]
-        if not ready and all(last[run] is None for run in open_) and time.perf_counter() - start >= FirstWait:
-            break
-        for run in open_:
-            if run.master in ready:
-                chunk = run.read()
-                got[run] += chunk
-                last[run] = time.perf_counter()
-    return {run: (bytes(got[run]), None if last[run] is None else 1000 * (last[run] - start)) for run in runs}
-
-
-def quiet_all(runs, seconds):
-    """Reads whatever comes from every run for so many seconds; the bytes of each."""
-    got = {run: 0 for run in runs}
-    end = time.monotonic() + seconds
-    while (left := end - time.monotonic()) > 0:
-        ready = select.select([run.master for run in runs], [], [], left)[0]
-        for run in runs:
-            if run.master in ready:
-                got[run] += len(run.read())
-    return got
+    return window_answers(key, writer, runs, FirstWait)
 
 
 def syscalls_while_idle(runs):
-    """The system calls strace sees each run make over the same IdleSeconds, with
-    the first few of them, and the bytes each sent meanwhile."""
-    traces, tracers = [], []
-    for run in runs:
-        trace = os.path.join(tempfile.gettempdir(), "vrt-follow-strace-%d-%d.txt" % (os.getpid(), run.pid))
-        traces.append(trace)
-        tracers.append(subprocess.Popen(["strace", "-qq", "-f", "-o", trace, "-p", str(run.pid)],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-    time.sleep(0.5)  # strace attached
-    sent = quiet_all(runs, IdleSeconds)
-    for tracer in tracers:
-        tracer.send_signal(signal.SIGINT)
-    counts = []
-    for run, tracer, trace in zip(runs, tracers, traces):
-        tracer.wait()
-        with open(trace) as f:
-            lines = f.read().splitlines()
-        os.unlink(trace)
-        # The call the process was in when strace came or went is not one it made.
-        calls = [line for line in lines if "<unfinished ...>" not in line and "resum" not in line
-                 and "<detached ...>" not in line and not line.startswith("+++") and not line.startswith("---")]
-        counts.append((len(calls), calls[:3], sent[run]))
-    return counts
+    return window_syscalls(runs, IdleSeconds)
 
 
 def verdict(ok):
