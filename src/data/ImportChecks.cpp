@@ -62,7 +62,13 @@ TitleIndex ColumnTitleIndex(const DatabaseLayout& layout) {
 
 int Titled(const TitleIndex& titles, std::string_view title, const char* what, std::string& problem) {
     title = TrimBlanks(title);
-    const auto found = titles.find(title);
+    bool several = false;
+    const auto found = FindInAnyCase(titles, title, several);
+    if (several) {
+        problem = std::string(what) + " " + Quoted(title) + " is ambiguous: " + what +
+                  " titles of the layout differ from it and from each other only in letter case";
+        return -1;
+    }
     if (found == titles.end()) {
         problem = std::string(what) + " " + Quoted(title) + " is not a " + what + " title of the layout";
         return -1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "storage/DatabaseLayout.h"
+#include "storage/FileNames.h"
 
 namespace vrt {
 
@@ -57,8 +58,29 @@ using TitleIndex = std::map<std::string, std::vector<int>, std::less<>>;
 
 TitleIndex RowTitleIndex(const DatabaseLayout& layout);
 TitleIndex ColumnTitleIndex(const DatabaseLayout& layout);
-// The row or column (from 0) that a title names; -1, with why, when it names
-// none or several. what is "row" or "column".
+// The row or column (from 0) that a title names, as it is or else in any
+// letter case; -1, with why, when it names none or several. what is "row"
+// or "column".
 int Titled(const TitleIndex& titles, std::string_view title, const char* what, std::string& problem);
+
+// The entry of keys whose key is text, or else the one whose key is text in
+// another letter case; keys.end() when there is none, and when several are
+// (then several is set).
+template <typename Map>
+typename Map::const_iterator FindInAnyCase(const Map& keys, std::string_view text, bool& several) {
+    several = false;
+    if (const auto exact = keys.find(text); exact != keys.end()) return exact;
+    const std::string wanted = UpperCase(std::string(text));
+    auto found = keys.end();
+    for (auto entry = keys.begin(); entry != keys.end(); ++entry) {
+        if (UpperCase(std::string(entry->first)) != wanted) continue;
+        if (found != keys.end()) {
+            several = true;
+            return keys.end();
+        }
+        found = entry;
+    }
+    return found;
+}
 
 }  // namespace vrt

@@ -57,7 +57,7 @@ bool IsLongHeader(const std::vector<std::string>& header, std::size_t fields) {
     static constexpr const char* Headers[] = {PageHeader, NameHeader, DepartmentHeader, RowHeader, ColumnHeader};
     if (fields != std::size(Headers)) return false;
     for (std::size_t column = 0; column < std::size(Headers); ++column) {
-        if (TrimBlanks(header[column]) != Headers[column]) return false;
+        if (UpperCase(std::string(TrimBlanks(header[column]))) != UpperCase(Headers[column])) return false;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "data/CsvForm.h"
 #include "data/DataText.h"
+#include "data/ImportChecks.h"
 
 namespace vrt {
 
@@ -18,13 +19,26 @@ void ReadCsvHeader(CsvFormReading& reading, const DatabaseLayout& layout, const 
     reading.columns.assign(fields, CsvColumn{});
     for (std::size_t column = 0; column < fields; ++column) {
         const std::string_view heading = TrimBlanks(header[column]);
-        const std::size_t earlier = seen[heading]++;
         std::size_t allowed = 1;
         CsvColumn found;
         const std::vector<std::size_t>* shared = nullptr;  // the cells of this heading
-        if (const auto text = textRoles.find(heading); text != textRoles.end()) {
+        // Headings are matched as they are, or else in any letter case; one
+        // heading counts as given again in any case.
+        bool several = false;
+        const auto text = FindInAnyCase(textRoles, heading, several);
+        const auto cell = text == textRoles.end() && !several ? FindInAnyCase(cells, heading, several) : cells.end();
+        const std::string_view counted = text != textRoles.end() ? text->first
+                                         : cell != cells.end() ? std::string_view(cell->first)
+                                                               : heading;
+        const std::size_t earlier = seen[counted]++;
+        if (several) {
+            Refuse(refusals, line, column + 1,
+                   "heading " + Quoted(heading) + " is ambiguous: headings of the layout differ from it only in letter case");
+            continue;
+        }
+        if (text != textRoles.end()) {
             found.role = text->second;
-        } else if (const auto cell = cells.find(heading); cell != cells.end()) {
+        } else if (cell != cells.end()) {
             shared = &cell->second;
             allowed = shared->size();
             found.role = CsvRole::Cell;

@@ -477,6 +477,24 @@ TEST_F(ImportLongForm, PagesMatchAModelWhateverTheOrderOfTheirLines) {
     }
 }
 
+// Headings and titles in another letter case than the layout's name the same
+// cells, in both forms; the name and department headings too.
+TEST_F(ImportCsvForm, HeadingsAndTitlesInAnyLetterCaseNameTheirCells) {
+    const struct {
+        const char* label;
+        std::string csv;
+    } cases[] = {
+        {"csv", "NAME,Department,mon/9,\"TUE/A,B\"\r\nAnn,Ops,1,0\r\n"},
+        {"long form", "PAGE,Name,DEPARTMENT,Row,column\r\n1,Ann,Ops,MON,9\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Outcome outcome = Import(c.csv, true);
+        EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
+        EXPECT_EQ(Pages(), Page({"x..", "..."}, "Ann", "Ops"));
+    }
+}
+
 // Rows 1 and 3 share a title, and both columns: headings repeat.
 struct ImportRepeatedTitles : ImportFixture {
     void SetUp() override { Use(MakeLayout("T", {"Am", "Pm", "Am"}, {"1", "1"}), ""); }
@@ -501,6 +519,8 @@ TEST_F(ImportRepeatedTitles, AHeadingMoreOftenThanItsCellsOrAnAmbiguousTitleIsRe
          "vrt-data: in.csv: line 2, column 5: column \"1\" is ambiguous: 2 columns have that title\n"
          "vrt-data: in.csv: line 3, column 4: row \"Am\" is ambiguous: 2 rows have that title\n"
          "vrt-data: in.csv: line 3, column 5: column \"1\" is ambiguous: 2 columns have that title\n"},
+        {"a heading given again in another letter case", "Am/1,AM/1,am/1,Am/1,aM/1\r\n1,1,1,1,1\r\n",
+         "vrt-data: in.csv: line 1, column 5: heading \"aM/1\" is given more often than the layout has it (4 times)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -560,8 +580,6 @@ TEST_F(ImportRefusal, EachBadFieldIsRefusedWithItsLineAndColumn) {
          "line 3, column 1: page \"x\" is not a whole number of 1 or more"},
         {"long: unknown row", longGood + "1,Ann,Ops,Wed,10\r\n",
          "line 3, column 4: row \"Wed\" is not a row title of the layout"},
-        {"long: row in another letter case", longGood + "1,Ann,Ops,mon,10\r\n",
-         "line 3, column 4: row \"mon\" is not a row title of the layout"},
         {"long: unknown column", longGood + "1,Ann,Ops,Tue,11\r\n",
          "line 3, column 5: column \"11\" is not a column title of the layout"},
         {"long: another name", longGood + "2,Bo,Ops,Tue,9\r\n1,Bob,Ops,Tue,10\r\n",
