@@ -224,12 +224,12 @@ int ShowTotals(const Database& database, bool csv, std::ostream& out, std::ostre
     const DatabaseLayout& layout = database.layout;
     const auto rows = static_cast<std::size_t>(layout.rowCount);
     const auto columns = static_cast<std::size_t>(layout.columnCount);
-    const CellTotals totals = CountMarks(database, PageSelection{});
+    const MarkCounts totals = CountMarks(database, PageSelection{});
     // counts[row][column]; the last row and column hold the sums.
     std::vector<std::vector<long long>> counts(rows + 1, std::vector<long long>(columns + 1, 0));
     for (std::size_t row = 0; row < rows; ++row) {
         for (std::size_t column = 0; column < columns; ++column) {
-            const long long count = CountAt(totals, static_cast<int>(row), static_cast<int>(column));
+            const long long count = CountOf(totals, static_cast<int>(row) + 1, static_cast<int>(column) + 1);
             counts[row][column] = count;
             counts[row][columns] += count;
             counts[rows][column] += count;

@@ -61,18 +61,18 @@ std::string JsonText(const std::vector<Gap>& gaps, long long min, long long page
 
 int ShowGaps(const Database& database, const GapsOptions& options, std::ostream& out, std::ostream& err) {
     const DatabaseLayout& layout = database.layout;
-    const CellTotals totals = CountMarks(database, SelectDepartment(options.department));
+    const MarkCounts totals = CountMarks(database, SelectDepartment(options.department));
     std::vector<Gap> gaps;
     for (int row = 0; row < layout.rowCount; ++row) {
         for (int column = 0; column < layout.columnCount; ++column) {
-            const long long count = CountAt(totals, row, column);
+            const long long count = CountOf(totals, row + 1, column + 1);
             if (count < options.min) gaps.push_back({RowTitle(layout, row), ColumnTitle(layout, column), count});
         }
     }
     switch (options.format) {
         case ListFormat::Text: out << TextLines(gaps); break;
         case ListFormat::Csv: out << CsvLines(gaps); break;
-        case ListFormat::Json: out << JsonText(gaps, options.min, totals.pages); break;
+        case ListFormat::Json: out << JsonText(gaps, options.min, totals.pageCount); break;
     }
     return FlushedStatus(out, err);
 }

@@ -128,7 +128,7 @@ int WriteReport(const Database& database, const ReportOptions& options, std::ost
     data.cellPages.resize(cells * ListedNames);
     data.cellListed.resize(cells);
     NameCollector collector = StartCollecting(cells);
-    MarkCounter counter = StartCounting(layout);
+    MarkCounter counter = StartCounting(layout.rowCount, layout.columnCount);
     ForEachSelectedPage(database, SelectDepartment(options.department), [&](long long n, std::string_view record) {
         CountPage(counter, record);
         CollectNames(collector, data, n, record);

@@ -118,11 +118,11 @@ MapShape ShapeOf(const ReportData& data, const Titles& titles) {
     long long sum = 0, widestColumn = 0;
     for (int column = 0; column < shape.columns; ++column) {
         long long columnSum = 0;
-        for (int row = 0; row < shape.rows; ++row) columnSum += CountAt(data.totals, row, column);
+        for (int row = 0; row < shape.rows; ++row) columnSum += CountOf(data.totals, row + 1, column + 1);
         widestColumn = std::max(widestColumn, columnSum);
         sum += columnSum;
     }
-    shape.countDigits = Digits(MostMarked(data.totals));
+    shape.countDigits = Digits(data.totals.largest);
     shape.columnSumDigits = Digits(widestColumn);
     shape.sumDigits = Digits(sum);
     return shape;
@@ -178,7 +178,7 @@ std::string More(long long count, std::size_t shown) {
 }
 
 void AppendTooltip(std::string& html, const ReportData& data, const std::string& place, int row, int column) {
-    const long long count = CountAt(data.totals, row, column);
+    const long long count = CountOf(data.totals, row + 1, column + 1);
     html += " title=\"" + place + ": " + Pages(count);
     const std::span<const std::uint32_t> pages = ListedPages(data, CellIndex(*data.layout, row, column));
     const std::size_t shown = std::min(pages.size(), TooltipNames);
@@ -200,7 +200,7 @@ void AppendHead(std::string& html, const char* scope, const std::string& title, 
 
 void AppendMap(std::string& html, const ReportData& data, const Titles& titles, const MapShape& shape) {
     const DatabaseLayout& layout = *data.layout;
-    const long long most = MostMarked(data.totals);
+    const long long most = data.totals.largest;
     html += std::string("<table class=\"map") + (UprightHeads(shape.columnTitleChars) ? " upright" : "") +
             "\">\n<colgroup><col class=\"titles\"><col span=\"" + std::to_string(layout.columnCount) +
             "\"><col class=\"sums\"></colgroup>\n<thead><tr><td></td>";
@@ -216,7 +216,7 @@ void AppendMap(std::string& html, const ReportData& data, const Titles& titles, 
         AppendHead(html, "row", titles.rows[static_cast<std::size_t>(row)], rowTitle);
         long long rowSum = 0;
         for (int column = 0; column < layout.columnCount; ++column) {
-            const long long count = CountAt(data.totals, row, column);
+            const long long count = CountOf(data.totals, row + 1, column + 1);
             rowSum += count;
             columnSums[static_cast<std::size_t>(column)] += count;
             html += "<td class=\"h" + std::to_string(HeatStep(count, most)) + (count < data.min ? " thin\"" : "\"");
@@ -235,7 +235,7 @@ void AppendMap(std::string& html, const ReportData& data, const Titles& titles, 
 
 // Each step's swatch with the counts it stands for, and the outline's.
 void AppendLegend(std::string& html, const ReportData& data) {
-    const long long most = MostMarked(data.totals);
+    const long long most = data.totals.largest;
     html += "<div class=\"legend\"><span>Pages marking a cell:</span><span><i class=\"h0\"></i>0</span>";
     long long first = 1;
     for (long long count = 1; count <= most; ++count) {
@@ -255,7 +255,7 @@ void AppendThinCells(std::string& html, const ReportData& data, const Titles& ti
     long long thin = 0;
     for (int row = 0; row < layout.rowCount; ++row) {
         for (int column = 0; column < layout.columnCount; ++column) {
-            const long long count = CountAt(data.totals, row, column);
+            const long long count = CountOf(data.totals, row + 1, column + 1);
             if (count >= data.min) continue;
             ++thin;
             rows += "<tr><td>" + titles.rowsHtml[static_cast<std::size_t>(row)] + "</td><td>" +
@@ -278,7 +278,7 @@ void AppendNames(std::string& html, const ReportData& data, const Titles& titles
     for (int row = 0; row < layout.rowCount; ++row) {
         bool marked = false;
         for (int column = 0; column < layout.columnCount; ++column) {
-            const long long count = CountAt(data.totals, row, column);
+            const long long count = CountOf(data.totals, row + 1, column + 1);
             if (count == 0) continue;
             if (!marked) html += "<h3>" + titles.rowsHtml[static_cast<std::size_t>(row)] + "</h3>\n<dl>\n";
             marked = true;
@@ -355,7 +355,7 @@ std::string ReportHtml(const ReportData& data) {
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
         heading + "</title>\n<style>\n" + Style(data, shape) + "</style>\n</head>\n<body>\n";
     html += "<section id=\"map\">\n<h1>" + heading + "</h1>\n<p class=\"facts\">";
-    html += data.department ? std::to_string(data.totals.pages) + " of " + Pages(data.pageCount) +
+    html += data.department ? std::to_string(data.totals.pageCount) + " of " + Pages(data.pageCount) +
                                   ", those of department " + department
                             : Pages(data.pageCount);
     html += data.asOf.empty() ? "; no page file yet" : "; the page file as of " + data.asOf;

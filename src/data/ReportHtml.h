@@ -30,7 +30,7 @@ struct ReportData {
     std::optional<std::string> department;  // as given, when the pages are those of one
     std::string asOf;                       // when the page file last changed; "" when there is none
     long long min = 1;
-    CellTotals totals;
+    MarkCounts totals;
     // The pages named in the lists, in page order, each with the name it
     // shows there (as HTML); for each cell (index as in totals) the first
     // ListedNames pages marking it, as indices into listed, from

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "storage/FileWrites.h"
 
@@ -129,6 +130,42 @@ MarkCounts CountMarksInFile(const PageFile& file) {
     });
     for (long long count : totals.counts) totals.largest = std::max(totals.largest, count);
     return totals;
+}
+
+MarkCounter StartCounting(int rowCount, int columnCount) {
+    MarkCounter counter;
+    counter.totals.rowCount = rowCount;
+    counter.totals.columnCount = columnCount;
+    counter.totals.pageCount = 0;
+    const auto cells = static_cast<std::size_t>(std::max(rowCount, 0) * std::max(columnCount, 0));
+    counter.totals.counts.assign(cells, 0);
+    counter.tally.assign(cells, 0);
+    return counter;
+}
+
+namespace {
+
+void AddTally(MarkCounter& counter) {
+    std::vector<long long>& counts = counter.totals.counts;
+    for (std::size_t i = 0; i < counts.size(); ++i) counts[i] += counter.tally[i];
+    std::fill(counter.tally.begin(), counter.tally.end(), 0);
+    counter.tallied = 0;
+}
+
+}  // namespace
+
+void CountPage(MarkCounter& counter, std::string_view record) {
+    // The grid rows lie one after another at the start of a record.
+    const std::size_t cells = std::min(counter.tally.size(), record.size());
+    Tally(reinterpret_cast<const unsigned char*>(record.data()), record.size(), 1, cells, counter.tally.data());
+    ++counter.totals.pageCount;
+    if (++counter.tallied == static_cast<int>(TallyRecords)) AddTally(counter);
+}
+
+MarkCounts FinishCounting(MarkCounter& counter) {
+    AddTally(counter);
+    for (long long count : counter.totals.counts) counter.totals.largest = std::max(counter.totals.largest, count);
+    return std::move(counter.totals);
 }
 
 std::vector<MarkingPage> PagesMarking(const PageFile& file, int row, int column) {
