@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+
+#include "console/TerminalWatchCalls.h"
 
 namespace vrt {
 
@@ -62,7 +65,8 @@ void WatchFiles(const std::vector<std::string>& paths) {
     }
     StopWatching();
     if (paths.empty()) return;
-    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    const WatchCalls& calls = FileWatchCalls();
+    const int fd = calls.init(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) return;
     watch.fd = fd;
     for (const std::string& path : paths) {
@@ -74,9 +78,13 @@ void WatchFiles(const std::vector<std::string>& paths) {
             return;
         }
         WatchedFile file{path, whole.filename().string()};
-        file.folderWatch = inotify_add_watch(fd, folder.c_str(), FolderEvents | IN_ONLYDIR);
-        file.fileWatch = inotify_add_watch(fd, path.c_str(), FileEvents);
-        if (file.folderWatch < 0) {
+        file.folderWatch = calls.addWatch(fd, folder.c_str(), FolderEvents | IN_ONLYDIR);
+        if (file.folderWatch >= 0) file.fileWatch = calls.addWatch(fd, path.c_str(), FileEvents);
+        // A file not yet there is watched once its folder tells of it. Any
+        // other failure (no watches left) leaves nothing watched rather than
+        // some of the files, so that the same list asked for again is
+        // watched anew.
+        if (file.folderWatch < 0 || (file.fileWatch < 0 && errno != ENOENT)) {
             StopWatching();
             return;
         }
@@ -88,10 +96,12 @@ int FileWatchFd() { return watch.fd; }
 
 bool DrainFileEvents() {
     if (watch.fd < 0) return false;
+    const WatchCalls& calls = FileWatchCalls();
     bool changed = false;
+    bool lost = false;  // a file put in place anew could not be watched
     alignas(inotify_event) char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(watch.fd, buffer, sizeof buffer);
+    while (!lost) {
+        const ssize_t n = calls.read(watch.fd, buffer, sizeof buffer);
         if (n <= 0) break;
         for (ssize_t at = 0; at < n;) {
             inotify_event event{};
@@ -105,10 +115,14 @@ bool DrainFileEvents() {
                 changed = true;
                 // The file at the path is another now: its watch follows it.
                 if (file.fileWatch >= 0) inotify_rm_watch(watch.fd, file.fileWatch);
-                file.fileWatch = (event.mask & IN_DELETE) ? -1 : inotify_add_watch(watch.fd, file.path.c_str(), FileEvents);
+                const bool deleted = (event.mask & IN_DELETE) != 0;
+                file.fileWatch = deleted ? -1 : calls.addWatch(watch.fd, file.path.c_str(), FileEvents);
+                if (file.fileWatch < 0 && !deleted && errno != ENOENT) lost = true;
             }
         }
     }
+    // Its writes would go unseen: nothing is watched, as in WatchFiles.
+    if (lost) StopWatching();
     return changed;
 }
 

@@ -1,6 +1,7 @@
 #include "storage/FileCalls.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +21,8 @@ FileCalls SystemFileCalls() {
         ::unlink,
         // Through a descriptor's /proc entry the link must follow it.
         [](const char* from, const char* to) { return ::linkat(AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_FOLLOW); },
+        ::flock,
+        [](int fd, int command, struct flock* range) { return ::fcntl(fd, command, range); },
     };
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// Every system call with which storage opens or changes a file goes through
-// this record, so that a test can make any one of them fail as a full or
-// failing disk would and see what the program then leaves on disk.
+// Every system call with which storage opens, changes or locks a file goes
+// through this record, so that a test can make any one of them fail as a
+// full or failing disk, or a file system out of locks, would and see what
+// the program then leaves on disk.
 
+#include <fcntl.h>
 #include <sys/types.h>
 
 namespace vrt {
@@ -19,6 +21,11 @@ struct FileCalls {
     int (*rename)(const char* from, const char* to);
     int (*unlink)(const char* path);
     int (*link)(const char* from, const char* to);
+    // The locks that keep editors and vrt-data apart: flock(2) on the page
+    // file, and fcntl(2) with a record lock (F_OFD_SETLKW, F_OFD_SETLK,
+    // F_SETLK, F_GETLK) on the journal and the page file.
+    int (*flock)(int fd, int operation);
+    int (*fcntlLock)(int fd, int command, struct flock* range);
 };
 
 // The system's own calls.

@@ -1,20 +1,28 @@
 // The terminal driver's watching of files, run for real: in a child on a
 // pseudo-terminal, waitKey wakes with KeyFilesChanged when a watched file is
-// written or another file is renamed over it, and not for another file; and
-// the watch itself, read in this process, gives a burst of events as one.
+// written or another file is renamed over it, and not for another file; the
+// watch itself, read in this process, gives a burst of events as one; and
+// each of its calls to the kernel failing in turn leaves it whole or
+// nothing watched, never a change that did not happen, and the same files
+// watched again at the next ask.
 
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "PtyChild.h"
 #include "console/Keys.h"
 #include "console/TerminalFileWatch.h"
+#include "console/TerminalWatchCalls.h"
 #include "support/TempDirectory.h"
 
 namespace vrt {
@@ -126,6 +134,132 @@ TEST(TerminalFileWatch, EventsAreDrainedAsOneChange) {
     WatchFiles({});
     EXPECT_EQ(FileWatchFd(), -1);
     EXPECT_FALSE(DrainFileEvents());
+}
+
+// The calls of the watch, counted by kind; the one numbered failAt of the
+// kind chosen fails as a system out of watches (inotify_init1,
+// inotify_add_watch) or a signal (read) would fail it.
+enum class WatchCall { Init, AddWatch, Read, Count };
+
+const char* WatchCallName(WatchCall call) {
+    static const char* names[] = {"inotify_init1", "inotify_add_watch", "read"};
+    return names[static_cast<int>(call)];
+}
+
+using WatchCounts = std::array<long long, static_cast<std::size_t>(WatchCall::Count)>;
+
+struct WatchFault {
+    WatchCall failing = WatchCall::Count;
+    long long failAt = 0;
+    WatchCounts counts{};
+    bool failed = false;  // whether the chosen call came and failed
+};
+
+WatchFault watchFault;
+
+// Counts the call; true, errno set, when it is the one to fail.
+bool WatchCallFails(WatchCall call, int error) {
+    const long long n = ++watchFault.counts[static_cast<std::size_t>(call)];
+    if (call != watchFault.failing || n != watchFault.failAt) return false;
+    watchFault.failed = true;
+    errno = error;
+    return true;
+}
+
+struct FailingWatchCalls {
+    WatchCalls saved = FileWatchCalls();
+
+    FailingWatchCalls(WatchCall failing, long long failAt) {
+        watchFault = WatchFault{failing, failAt, {}, false};
+        static WatchCalls real;
+        real = SystemWatchCalls();
+        FileWatchCalls() = WatchCalls{
+            [](int flags) { return WatchCallFails(WatchCall::Init, EMFILE) ? -1 : real.init(flags); },
+            [](int fd, const char* path, std::uint32_t mask) {
+                return WatchCallFails(WatchCall::AddWatch, ENOSPC) ? -1 : real.addWatch(fd, path, mask);
+            },
+            [](int fd, void* bytes, std::size_t count) -> ssize_t {
+                return WatchCallFails(WatchCall::Read, EINTR) ? -1 : real.read(fd, bytes, count);
+            },
+        };
+    }
+    ~FailingWatchCalls() { FileWatchCalls() = saved; }
+    FailingWatchCalls(const FailingWatchCalls&) = delete;
+    FailingWatchCalls& operator=(const FailingWatchCalls&) = delete;
+};
+
+// A database's three files, the journal not yet made, as the editor watches them.
+const std::vector<std::string> DatabaseFiles = {"T.@#@", "T.VRT", "T.JNL"};
+
+struct WatchStep {
+    const char* name;
+    std::function<void()> change;
+    bool changes;  // whether a watched file changed
+};
+
+// The files watched, then changed step by step with the call chosen
+// failing, each step drained; then, every call working, the same files asked
+// for again and each written. Returns how many calls of each kind came
+// before the second ask.
+WatchCounts WatchThroughFault(WatchCall failing, long long failAt) {
+    const WatchStep steps[] = {
+        {"a write", [] { Append("T.@#@", "a page"); }, true},
+        {"another file written", [] { Append("OTHER", "x"); }, false},
+        {"a rename over a watched file", [] { RenameNewFileOver("T.VRT", "a new layout"); }, true},
+        {"a write to the file renamed in", [] { Append("T.VRT", "x"); }, true},
+        {"a watched file made", [] { WriteFile("T.JNL", ""); }, true},
+        {"a write to the file made", [] { Append("T.JNL", "an entry\n"); }, true},
+    };
+    TempDirectory directory;
+    WriteFile("T.@#@", "pages");
+    WriteFile("T.VRT", "layout");
+    WatchCounts counts{};
+    {
+        FailingWatchCalls calls(failing, failAt);
+        WatchFiles(DatabaseFiles);
+        if (watchFault.failed) {
+            EXPECT_EQ(FileWatchFd(), -1) << "some of the files watched, not all";
+        }
+        for (const WatchStep& step : steps) {
+            SCOPED_TRACE(step.name);
+            const bool watching = FileWatchFd() >= 0;
+            const bool failedBefore = watchFault.failed;
+            step.change();
+            bool changed = DrainFileEvents();
+            const bool failedNow = watchFault.failed && !failedBefore;
+            // A read cut off leaves its events to the next drain.
+            if (failedNow && failing == WatchCall::Read && !changed) changed = DrainFileEvents();
+            if (watching) {
+                EXPECT_EQ(changed, step.changes);
+            }
+            if (failedNow && failing == WatchCall::AddWatch) {
+                EXPECT_EQ(FileWatchFd(), -1) << "the file put in place is not watched, the others are";
+            }
+        }
+        EXPECT_EQ(watchFault.failed, failAt > 0) << "the call did not come again";
+        counts = watchFault.counts;
+    }
+    WatchFiles(DatabaseFiles);
+    EXPECT_GE(FileWatchFd(), 0) << "the same files asked for again are not watched";
+    for (const std::string& name : DatabaseFiles) {
+        Append(name, "x");
+        EXPECT_TRUE(DrainFileEvents()) << "a write to " << name << " went unseen";
+    }
+    WatchFiles({});
+    return counts;
+}
+
+TEST(TerminalFileWatch, EachFailingCallLeavesAWholeWatchOrNoneAndTheNextAskWatchesAgain) {
+    const WatchCounts clean = WatchThroughFault(WatchCall::Count, 0);
+    for (int kind = 0; kind < static_cast<int>(WatchCall::Count); ++kind) {
+        const WatchCall call = static_cast<WatchCall>(kind);
+        const long long count = clean[static_cast<std::size_t>(kind)];
+        EXPECT_GE(count, 1) << "no call of " << WatchCallName(call);
+        for (long long n = 1; n <= count; ++n) {
+            SCOPED_TRACE(std::string(WatchCallName(call)) + " " + std::to_string(n) + " fails");
+            WatchThroughFault(call, n);
+        }
+    }
 }
 
 }  // namespace

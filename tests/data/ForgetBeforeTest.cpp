@@ -146,6 +146,8 @@ TEST_F(ForgetBefore, AFailingCallLeavesTheOldJournalOrTheNewOneWhole) {
         EXPECT_GT(counts[static_cast<std::size_t>(call)], 0) << FileCallName(call);
     }
     for (int call = 0; call < static_cast<int>(FileCall::Count); ++call) {
+        // A lock not had lets the command go on: only the calls that read and write fail it.
+        if (IsLockCall(static_cast<FileCall>(call))) continue;
         for (long long n = 1; n <= counts[static_cast<std::size_t>(call)]; ++n) {
             SCOPED_TRACE(std::string(FileCallName(static_cast<FileCall>(call))) + " " + std::to_string(n));
             const int status = run(static_cast<FileCall>(call), n, said).first;

@@ -10,6 +10,7 @@
 #include "console/ScriptedPlatform.h"
 #include "editor/PageEditor.h"
 #include "storage/PageFile.h"
+#include "storage/locks/EditLock.h"
 #include "support/TempDirectory.h"
 #include "support/TestDatabase.h"
 
@@ -26,6 +27,12 @@ struct EditorRun {
     PageRecord page;
     // Called with each key just before the editor gets it.
     std::function<void(const std::string&)> beforeKey;
+    // Opens the database as the program does where other editors may share
+    // it: the page file's lock taken shared, and then a change made only
+    // with the change lock. Alone, no lock is taken, as where the file
+    // system keeps none.
+    bool shared = false;
+    bool refused = false;  // shared: the page file's lock was held elsewhere, and the editor did not run
 
     explicit EditorRun(DatabaseLayout shape) : layout(std::move(shape)) {
         script.beforePoll = [this] {
@@ -43,7 +50,11 @@ struct EditorRun {
     // editor; false when it was still running once the keys were used up.
     bool Runs() {
         OpenPageFile(pageFile, layout.pageFileName, layout.rowCount, layout.columnCount);
+        refused = shared && !LockForEditing(pageFile, LockHolder::Editor, LockMode::Shared);
+        if (refused) return true;
         OpenJournal(pageFile.journal, layout.parameterFileName, true);
+        pageFile.journal.needsChangeLock =
+            pageFile.lockMode == LockMode::Shared && pageFile.lockHolder != LockHolder::Nobody;
         page = ZeroPage(layout.rowCount, layout.columnCount);
         try {
             EditDatabase(console, layout, pageFile, page, 1000.0f);

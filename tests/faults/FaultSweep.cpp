@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -14,10 +15,20 @@ namespace vrt {
 
 namespace {
 
-constexpr FileCall Kinds[] = {FileCall::Open,      FileCall::Write,     FileCall::Pwrite, FileCall::Fsync,
+constexpr FileCall Kinds[] = {FileCall::Open,      FileCall::Write,     FileCall::Pwrite,    FileCall::Fsync,
                               FileCall::Fdatasync, FileCall::Fallocate, FileCall::Ftruncate, FileCall::Rename,
-                              FileCall::Unlink,    FileCall::Link};
-constexpr int Errors[] = {EIO, ENOSPC};
+                              FileCall::Unlink,    FileCall::Link,      FileCall::Flock,     FileCall::FcntlLock};
+
+// A disk fails a call with an error or with no room; a lock fails for want
+// of locks (as on a file system that keeps none, or one whose lock server
+// is gone), or is cut by a signal.
+std::vector<int> ErrorsOf(FileCall kind) {
+    if (IsLockCall(kind)) return {ENOLCK, EINTR};
+    return {EIO, ENOSPC};
+}
+
+// The wait for the change lock, as TakeChangeLock asks for it.
+const std::string ChangeLockWait = "F_OFD_SETLKW F_WRLCK";
 
 Files ReadFiles(const std::vector<std::string>& names) {
     Files files;
@@ -103,9 +114,29 @@ void CheckRecovery(const WritingPath& path, const Observed& clean, const Observe
     EXPECT_FALSE(seen.recoveredAgain) << "a second start found more to put right";
 }
 
+// A lock cut by a signal is asked for again, and one the file system will
+// not give is taken as one it does not keep: the path goes on as without
+// the fault, saying nothing. Only an editor that may share the database
+// needs the change lock: without it the change is not made, the files are
+// the old ones, and row 25 names the journal.
+void CheckLockRun(const WritingPath& path, const Fault& fault, const Observed& clean, const Observed& seen) {
+    const bool changeFails = path.sharedEditors && fault.error != EINTR && seen.failedLock == ChangeLockWait;
+    for (const std::vector<std::string>& group : path.files) {
+        const State state = GroupState(group, clean, seen.after);
+        const std::string files = Describe(group, clean, seen.after);
+        if (changeFails) {
+            EXPECT_NE(state, State::New) << "a change made without the change lock:" << files;
+        } else {
+            EXPECT_NE(state, State::Old) << "a lock not had stopped the path:" << files;
+        }
+    }
+    EXPECT_EQ(seen.named, changeFails ? JournalFileName(path.recovered) : "");
+}
+
 // Checks one run with a fault against the run without one.
 void CheckRun(const WritingPath& path, const Fault& fault, const Observed& clean, const Observed& seen) {
-    SCOPED_TRACE("the call failed on " + seen.failedOn + "; the program showed: " + seen.said);
+    const std::string asked = seen.failedLock.empty() ? "" : " asking for " + seen.failedLock;
+    SCOPED_TRACE("the call failed on " + seen.failedOn + asked + "; the program showed: " + seen.said);
     EXPECT_TRUE(seen.injected) << "the call did not come again";
     const bool someOld = CheckGroups(path, clean, seen.after);
     // The folder's sync after a rename counts as the file's: until it is
@@ -133,6 +164,7 @@ void CheckRun(const WritingPath& path, const Fault& fault, const Observed& clean
         EXPECT_EQ(seen.temporaries, std::vector<std::string>{}) << "temporary files left";
     }
     if (!path.recovered.empty()) CheckRecovery(path, clean, seen);
+    if (IsLockCall(fault.call)) CheckLockRun(path, fault, clean, seen);
 }
 
 Observed Attempt(const WritingPath& path, const Fault& fault) {
@@ -161,6 +193,7 @@ void Trial::Finish() {
         for (FileCall kind : Kinds) seen.counts[static_cast<std::size_t>(kind)] = armed->CountOf(kind);
         seen.injected = armed->Failed();
         seen.failedOn = armed->FailedOn();
+        seen.failedLock = armed->FailedLock();
         std::error_code ignored;
         seen.failedOnFolder = std::filesystem::equivalent(seen.failedOn, std::filesystem::current_path(), ignored);
         armed.reset();
@@ -225,11 +258,14 @@ std::string SweepPath(const WritingPath& path) {
     int runs = 1;
     std::string calls;
     for (FileCall kind : Kinds) {
+        if (!path.failing.empty() && std::find(path.failing.begin(), path.failing.end(), kind) == path.failing.end()) {
+            continue;
+        }
         if (const long long count = clean.counts[static_cast<std::size_t>(kind)]; count > 0) {
             calls += std::string(calls.empty() ? "" : ", ") + FileCallName(kind) + " " + std::to_string(count);
         }
         for (long long n = 1; n <= clean.counts[static_cast<std::size_t>(kind)]; ++n) {
-            for (int error : Errors) {
+            for (int error : ErrorsOf(kind)) {
                 const Fault fault{kind, n, error};
                 SCOPED_TRACE(path.name + ": " + FileCallName(kind) + " " + std::to_string(n) + " fails with " +
                              std::strerror(error));

@@ -2,8 +2,9 @@
 // A sweep of one writing path over every single failure of its file calls:
 // the path runs once with no fault, which says how many calls of each kind
 // it makes and what the files become; then once for each of those calls
-// failing with each error, on the same fixture in a fresh folder, and what
-// it left on disk and said is held against the two runs.
+// failing with each error (a disk's for the calls that read and write, a
+// lock's for the locks), on the same fixture in a fresh folder, and what it
+// left on disk and said is held against the two runs.
 
 #include <array>
 #include <functional>
@@ -32,6 +33,7 @@ struct Observed {
     std::array<long long, static_cast<std::size_t>(FileCall::Count)> counts{};
     bool injected = false;  // whether the call chosen came and failed
     std::string failedOn;   // the file it was made on
+    std::string failedLock;  // a record lock call: what it asked for, as LockCallText gives it
     bool failedOnFolder = false;  // whether that was the working folder
     std::string named;  // the file of the path the program said it did not write, giving the reason; "" when none
     std::string said;       // what the program showed or printed, for the messages
@@ -86,6 +88,13 @@ struct WritingPath {
     // each run ends with: the first group must then be wholly old or wholly
     // new, as RecoverDatabase says, with no temporary file left.
     std::string recovered = "";
+    // Whether the path's editor may share the database with others, as the
+    // program's does: a change whose change lock cannot be had then fails,
+    // and says so naming the journal. Elsewhere a lock that cannot be had is
+    // one the file system does not keep, and the path goes on without it.
+    bool sharedEditors = false;
+    // The kinds of call failed in turn; every kind the path makes when empty.
+    std::vector<FileCall> failing = {};
 };
 
 // The names of every file the path compares.

@@ -125,12 +125,20 @@ std::string ScreenDisagreement(const EditorRun& run) {
     return "";
 }
 
+// How the editor opens the database: alone, as where the file system keeps
+// no locks; shared, as the program opens it, with the fault armed once the
+// editor runs, or already as it takes the page file's lock.
+enum class Opening { Alone, Shared, SharedLocking };
+
 // The page editor on the database: the keys of navigate, then those of act
 // with the fault armed, then Esc.
-std::function<void(Trial&)> EditorAction(std::vector<std::string> navigate, std::vector<std::string> act) {
-    return [navigate, act](Trial& trial) {
+std::function<void(Trial&)> EditorAction(std::vector<std::string> navigate, std::vector<std::string> act,
+                                         Opening opening = Opening::Alone) {
+    return [navigate, act, opening](Trial& trial) {
         EditorRun run(Layout);
+        run.shared = opening != Opening::Alone;
         trial.Prepare();
+        if (opening == Opening::SharedLocking) trial.Arm();
         run.Keys(navigate);
         run.Keys(act);
         // Keys typed while a failure buzzes are dropped as typed ahead.
@@ -144,6 +152,7 @@ std::function<void(Trial&)> EditorAction(std::vector<std::string> navigate, std:
         trial.seen.said = run.Row(ScreenRows);
         trial.seen.named = SaysNotWritten(trial.seen.said, trial.path, trial.fault.error);
         trial.seen.disagreement = returned ? ScreenDisagreement(run) : "the editor still ran after Esc";
+        if (run.refused) trial.seen.disagreement = "the editor was refused, though no other program holds the lock";
         // The next start finds the journal agreeing with the page file: what
         // the screen showed stays.
         const std::string pages = ReadFile(PageFile);
@@ -291,27 +300,53 @@ const std::vector<FileCall> Atomic = {FileCall::Open, FileCall::Pwrite, FileCall
 const std::vector<FileCall> SetupCalls = {FileCall::Open,      FileCall::Pwrite, FileCall::Fsync,
                                           FileCall::Fdatasync, FileCall::Rename, FileCall::Unlink};
 
+struct EditorKeys {
+    std::string name;
+    std::vector<std::string> navigate;
+    std::vector<std::string> act;
+    bool replaces = false;  // whether the change writes a new page file (else it writes in place)
+};
+
+const EditorKeys EditorChanges[] = {
+    {"MarkToggle", {PageDown}, {KeyEnter}},
+    {"NameLine", {PageDown}, {KeyTab, "Z", KeyEnter}},
+    {"Insert", {PageDown}, {KeyInsert}, true},
+    {"Append", {PageDown}, {KeyF2}, true},
+    {"Delete", {PageDown}, {KeyDelete, "y", KeyEnter}, true},
+    // Undo and redo, of a change the keys before them made.
+    {"UndoMark", {PageDown, KeyEnter}, {KeyCtrlZ}},
+    {"RedoMark", {PageDown, KeyEnter, KeyCtrlZ}, {KeyCtrlY}},
+    {"UndoDelete", {PageDown, KeyDelete, "y", KeyEnter}, {KeyCtrlZ}, true},
+    {"RedoInsert", {PageDown, KeyInsert, KeyCtrlZ}, {KeyCtrlY}, true},
+};
+
+// Each change of the editor alone, and shared as the program opens the
+// database, on one that has been edited before: its journal is there, the
+// name line's claim is kept on it, and every change takes the change lock
+// on it (a new page file also gets the page file's lock).
+std::vector<WritingPath> EditorPaths() {
+    std::vector<WritingPath> paths;
+    for (const EditorKeys& keys : EditorChanges) {
+        const std::vector<FileCall>& calls = keys.replaces ? Replacing : InPlace;
+        paths.push_back({keys.name, SoundDatabase, EditorAction(keys.navigate, keys.act), {{PageFile}, Untouched},
+                         calls, ParameterFile});
+        std::vector<FileCall> sharedCalls = calls;
+        sharedCalls.push_back(FileCall::FcntlLock);
+        if (keys.replaces) sharedCalls.push_back(FileCall::Flock);
+        paths.push_back({"Shared" + keys.name, Journaled(SoundDatabase),
+                         EditorAction(keys.navigate, keys.act, Opening::Shared), {{PageFile}, Untouched}, sharedCalls,
+                         ParameterFile, true});
+    }
+    // The page file's lock not had as the editor opens the database.
+    paths.push_back({"SharedOpening", Journaled(SoundDatabase),
+                     EditorAction({PageDown}, {KeyEnter}, Opening::SharedLocking), {{PageFile}, Untouched},
+                     {FileCall::Flock}, ParameterFile, true, {FileCall::Flock}});
+    return paths;
+}
+
 std::vector<WritingPath> WritingPaths() {
-    return {
-        {"MarkToggle", SoundDatabase, EditorAction({PageDown}, {KeyEnter}), {{PageFile}, Untouched}, InPlace,
-         ParameterFile},
-        {"NameLine", SoundDatabase, EditorAction({PageDown}, {KeyTab, "Z", KeyEnter}), {{PageFile}, Untouched},
-         InPlace, ParameterFile},
-        {"Insert", SoundDatabase, EditorAction({PageDown}, {KeyInsert}), {{PageFile}, Untouched}, Replacing,
-         ParameterFile},
-        {"Append", SoundDatabase, EditorAction({PageDown}, {KeyF2}), {{PageFile}, Untouched}, Replacing,
-         ParameterFile},
-        {"Delete", SoundDatabase, EditorAction({PageDown}, {KeyDelete, "y", KeyEnter}), {{PageFile}, Untouched},
-         Replacing, ParameterFile},
-        // Undo and redo, of a change the keys before them made.
-        {"UndoMark", SoundDatabase, EditorAction({PageDown, KeyEnter}, {KeyCtrlZ}), {{PageFile}, Untouched},
-         InPlace, ParameterFile},
-        {"RedoMark", SoundDatabase, EditorAction({PageDown, KeyEnter, KeyCtrlZ}, {KeyCtrlY}), {{PageFile}, Untouched},
-         InPlace, ParameterFile},
-        {"UndoDelete", SoundDatabase, EditorAction({PageDown, KeyDelete, "y", KeyEnter}, {KeyCtrlZ}),
-         {{PageFile}, Untouched}, Replacing, ParameterFile},
-        {"RedoInsert", SoundDatabase, EditorAction({PageDown, KeyInsert, KeyCtrlZ}, {KeyCtrlY}),
-         {{PageFile}, Untouched}, Replacing, ParameterFile},
+    std::vector<WritingPath> paths = EditorPaths();
+    const std::vector<WritingPath> others = {
         {"Repair", Journaled(DamagedDatabase), Repair, {{JournalFile}, {PageFile, PageFile + ".bak"}, Untouched},
          {FileCall::Open, FileCall::Pwrite, FileCall::Fsync, FileCall::Fdatasync, FileCall::Link, FileCall::Rename}},
         {"SetupCreate", SoundDatabase, SetupAction("new.vrt", false),
@@ -322,6 +357,8 @@ std::vector<WritingPath> WritingPaths() {
         {"Import", Journaled(SoundDatabase), Import, {{JournalFile}, {PageFile}, Untouched},
          {FileCall::Open, FileCall::Pwrite, FileCall::Fsync, FileCall::Fdatasync, FileCall::Rename}},
     };
+    paths.insert(paths.end(), others.begin(), others.end());
+    return paths;
 }
 
 struct FaultSweep : testing::TestWithParam<WritingPath> {};

@@ -1,12 +1,13 @@
 #pragma once
-// A record of every call storage makes through Calls(), in order, with what
-// a kill or a power cut in between needs known of it: the file each call was
-// on, the bytes written and where, the names a rename, a link or an unlink
-// changes. While a RecordingCalls lives the calls are made and recorded; the
-// process can be made to end just before a chosen one, as a kill would end
-// it; and the files that unlinks and renames would free can be kept reachable
-// in a folder of their own, so that a test can put any earlier state of the
-// folder together again with every file as the same inode.
+// A record of every call storage makes through Calls() but its locks, in
+// order, with what a kill or a power cut in between needs known of it: the
+// file each call was on, the bytes written and where, the names a rename, a
+// link or an unlink changes. While a RecordingCalls lives the calls are made
+// and recorded; the process can be made to end just before a chosen one, as
+// a kill would end it; and the files that unlinks and renames would free can
+// be kept reachable in a folder of their own, so that a test can put any
+// earlier state of the folder together again with every file as the same
+// inode.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -184,6 +185,9 @@ struct RecordingCalls {
                 if (result == 0) call.file = NamedFile(to);
                 return result;
             },
+            // Locks change no file: they are made, not recorded.
+            real.flock,
+            real.fcntlLock,
         };
     }
     ~RecordingCalls() { Calls() = saved; }

@@ -1,12 +1,14 @@
 #pragma once
-// Makes one system call of storage's fail, as a failing or full disk would:
-// while an InjectedFault lives, every call through Calls() is counted by its
-// kind, and the call numbered failAt of the kind chosen fails with the error
-// chosen. With failAt 0 nothing fails and the counts say how many calls of
-// each kind a path makes. A full disk fails every write and reservation.
-// The file the failing call was made on is kept, so that a test can tell
-// the sync of a folder from that of a file, or the temporary file it may
-// leave from one it may not.
+// Makes one system call of storage's fail, as a failing or full disk, or a
+// file system out of locks, would: while an InjectedFault lives, every call
+// through Calls() is counted by its kind, and the call numbered failAt of
+// the kind chosen fails with the error chosen. With failAt 0 nothing fails
+// and the counts say how many calls of each kind a path makes. A full disk
+// fails every write and reservation. The file the failing call was made on
+// is kept, so that a test can tell the sync of a folder from that of a file,
+// or the temporary file it may leave from one it may not; and for a record
+// lock what it asked for, so that the wait for the change lock can be told
+// from the others.
 
 #include <cerrno>
 #include <array>
@@ -19,12 +21,42 @@
 
 namespace vrt {
 
-enum class FileCall { Open, Write, Pwrite, Fsync, Fdatasync, Fallocate, Ftruncate, Rename, Unlink, Link, Count };
+enum class FileCall {
+    Open,
+    Write,
+    Pwrite,
+    Fsync,
+    Fdatasync,
+    Fallocate,
+    Ftruncate,
+    Rename,
+    Unlink,
+    Link,
+    Flock,
+    FcntlLock,
+    Count
+};
 
 inline const char* FileCallName(FileCall call) {
-    static const char* names[] = {"open",      "write",     "pwrite", "fsync",  "fdatasync",
-                                  "fallocate", "ftruncate", "rename", "unlink", "link"};
+    static const char* names[] = {"open",      "write",     "pwrite", "fsync",  "fdatasync", "fallocate",
+                                  "ftruncate", "rename",    "unlink", "link",   "flock",     "fcntl lock"};
     return names[static_cast<int>(call)];
+}
+
+// A lock not had is taken as one the file system does not keep, and what
+// wanted it goes on without it, where a failed read or write fails it.
+inline bool IsLockCall(FileCall call) { return call == FileCall::Flock || call == FileCall::FcntlLock; }
+
+// A record lock call as "F_OFD_SETLKW F_WRLCK": the command and the lock.
+inline std::string LockCallText(int command, const struct flock& range) {
+    const char* how = command == F_OFD_SETLKW ? "F_OFD_SETLKW"
+                      : command == F_OFD_SETLK ? "F_OFD_SETLK"
+                      : command == F_OFD_GETLK ? "F_OFD_GETLK"
+                      : command == F_SETLK     ? "F_SETLK"
+                      : command == F_GETLK     ? "F_GETLK"
+                                               : "fcntl";
+    const char* type = range.l_type == F_WRLCK ? "F_WRLCK" : range.l_type == F_RDLCK ? "F_RDLCK" : "F_UNLCK";
+    return std::string(how) + " " + type;
 }
 
 struct FaultState {
@@ -35,6 +67,7 @@ struct FaultState {
     bool failed = false;  // whether the chosen call came and failed
     bool fullDisk = false;
     std::string failedOn;  // the path given to the last failing call, or where its descriptor leads
+    std::string failedLock;  // a failing record lock call: what it asked for, as LockCallText gives it
 };
 
 inline FaultState& Faults() {
@@ -79,7 +112,7 @@ struct InjectedFault {
     FileCalls saved = Calls();
 
     InjectedFault(FileCall failing, long long failAt, int error, bool fullDisk = false) {
-        Faults() = FaultState{failing, failAt, error, {}, false, fullDisk, {}};
+        Faults() = FaultState{failing, failAt, error, {}, false, fullDisk, {}, {}};
         const FileCalls system = SystemFileCalls();
         static FileCalls real;
         real = system;
@@ -104,6 +137,11 @@ struct InjectedFault {
             },
             [](const char* path) { return FailsNow(FileCall::Unlink, path) ? -1 : real.unlink(path); },
             [](const char* from, const char* to) { return FailsNow(FileCall::Link, from) ? -1 : real.link(from, to); },
+            [](int fd, int operation) { return FailsNow(FileCall::Flock, fd) ? -1 : real.flock(fd, operation); },
+            [](int fd, int command, struct flock* range) {
+                if (NextFails(FileCall::FcntlLock)) Faults().failedLock = LockCallText(command, *range);
+                return FailsNow(FileCall::FcntlLock, fd) ? -1 : real.fcntlLock(fd, command, range);
+            },
         };
     }
     ~InjectedFault() { Calls() = saved; }
@@ -113,6 +151,7 @@ struct InjectedFault {
     long long CountOf(FileCall call) const { return Faults().counts[static_cast<std::size_t>(call)]; }
     bool Failed() const { return Faults().failed; }
     const std::string& FailedOn() const { return Faults().failedOn; }
+    const std::string& FailedLock() const { return Faults().failedLock; }
 };
 
 }  // namespace vrt

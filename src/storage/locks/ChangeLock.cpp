@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <limits>
 
+#include "storage/FileCalls.h"
+
 namespace vrt {
 
 namespace {
@@ -33,7 +35,7 @@ bool NameLineByte(long long page, off_t& start) {
 int Wait(int fd, short type) {
     struct flock range = Range(ChangeByte, type);
     for (;;) {
-        if (fcntl(fd, F_OFD_SETLKW, &range) == 0) return 0;
+        if (Calls().fcntlLock(fd, F_OFD_SETLKW, &range) == 0) return 0;
         if (errno != EINTR) return errno;
     }
 }
@@ -46,7 +48,7 @@ int TakeChangeReadLock(int fd) { return Wait(fd, F_RDLCK); }
 
 void DropChangeLock(int fd) {
     struct flock range = Range(ChangeByte, F_UNLCK);
-    fcntl(fd, F_OFD_SETLK, &range);
+    Calls().fcntlLock(fd, F_OFD_SETLK, &range);
 }
 
 NameLineClaim ClaimNameLine(int fd, long long page, int& holderPid) {
@@ -55,12 +57,12 @@ NameLineClaim ClaimNameLine(int fd, long long page, int& holderPid) {
     if (!NameLineByte(page, start)) return NameLineClaim::NotKept;
     struct flock range = Range(start, F_WRLCK);
     for (;;) {
-        if (fcntl(fd, F_SETLK, &range) == 0) return NameLineClaim::Taken;
+        if (Calls().fcntlLock(fd, F_SETLK, &range) == 0) return NameLineClaim::Taken;
         if (errno != EINTR) break;
     }
     if (errno != EAGAIN && errno != EACCES) return NameLineClaim::NotKept;
     struct flock probe = Range(start, F_WRLCK);
-    if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) holderPid = probe.l_pid;
+    if (Calls().fcntlLock(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) holderPid = probe.l_pid;
     return NameLineClaim::HeldElsewhere;
 }
 
@@ -68,7 +70,7 @@ void ReleaseNameLine(int fd, long long page) {
     off_t start = 0;
     if (!NameLineByte(page, start)) return;
     struct flock range = Range(start, F_UNLCK);
-    fcntl(fd, F_SETLK, &range);
+    Calls().fcntlLock(fd, F_SETLK, &range);
 }
 
 }  // namespace vrt

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "storage/FileCalls.h"
+
 namespace vrt {
 
 namespace {
@@ -30,21 +32,21 @@ struct flock MarkRange(LockHolder holder, short type) {
 LockState TryLock(int fd, LockHolder holder, LockMode mode) {
     const int how = mode == LockMode::Shared ? LOCK_SH : LOCK_EX;
     for (;;) {
-        if (flock(fd, how | LOCK_NB) == 0) break;
+        if (Calls().flock(fd, how | LOCK_NB) == 0) break;
         if (errno == EINTR) continue;
         return errno == EWOULDBLOCK ? LockState::HeldElsewhere : LockState::NotKept;
     }
     // A shared lock needs only reading, so it is taken on any page file; it
     // is only a name, and the exclusion stands without it.
     struct flock mark = MarkRange(holder, F_RDLCK);
-    fcntl(fd, F_OFD_SETLK, &mark);
+    Calls().fcntlLock(fd, F_OFD_SETLK, &mark);
     return LockState::Taken;
 }
 
 LockHolder HeldBy(int fd) {
     for (LockHolder holder : Holders) {
         struct flock probe = MarkRange(holder, F_WRLCK);
-        if (fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return holder;
+        if (Calls().fcntlLock(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return holder;
     }
     return LockHolder::Nobody;
 }
