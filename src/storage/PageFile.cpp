@@ -102,9 +102,9 @@ FileResult ReplacePageFile(PageFile& file, const std::vector<Piece>& pieces, Jou
     if (result) replacement.length = length;
     bool entered = false;
     const FileResult finished = FinishReplacement(replacement, [&]() -> FileResult {
-        if (file.lockHolder != LockHolder::Nobody &&
-            TryLock(replacement.fd, file.lockHolder, file.lockMode) == LockState::HeldElsewhere) {
-            return {EWOULDBLOCK};
+        if (file.lockHolder != LockHolder::Nobody) {
+            const LockState state = TryLock(replacement.fd, file.lockHolder, file.lockMode);
+            if (state != LockState::Taken) return {state == LockState::HeldElsewhere ? EWOULDBLOCK : ENOLCK};
         }
         // The temporary file's name goes to disk before the entry that
         // names it, so that the next start can tell a rename not made.

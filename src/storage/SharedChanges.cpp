@@ -102,10 +102,14 @@ FileResult ReopenPageFile(PageFile& file) {
     int error = 0;
     const int fd = OpenRegularFile(path, file.writeError == 0 ? O_RDWR : O_RDONLY, error);
     if (fd < 0) return {error};
-    if (file.lockHolder != LockHolder::Nobody &&
-        TryLock(fd, file.lockHolder, file.lockMode) == LockState::HeldElsewhere) {
-        close(fd);
-        return {EWOULDBLOCK};
+    // The open file's lock goes to the new one, or it is not taken: a file
+    // left unlocked could be replaced whole under this window.
+    if (file.lockHolder != LockHolder::Nobody) {
+        const LockState state = TryLock(fd, file.lockHolder, file.lockMode);
+        if (state != LockState::Taken) {
+            close(fd);
+            return {state == LockState::HeldElsewhere ? EWOULDBLOCK : ENOLCK};
+        }
     }
     close(file.fd);
     file.fd = fd;

@@ -117,20 +117,25 @@ void CheckRecovery(const WritingPath& path, const Observed& clean, const Observe
 // A lock cut by a signal is asked for again, and one the file system will
 // not give is taken as one it does not keep: the path goes on as without
 // the fault, saying nothing. Only an editor that may share the database
-// needs the change lock: without it the change is not made, the files are
-// the old ones, and row 25 names the journal.
+// needs its locks: without the change lock the change is not made, the
+// files are the old ones, and row 25 names the journal; without the lock on
+// the new page file of its Insert or Delete (which could then be replaced
+// whole under it) likewise, row 25 naming the page file.
 void CheckLockRun(const WritingPath& path, const Fault& fault, const Observed& clean, const Observed& seen) {
-    const bool changeFails = path.sharedEditors && fault.error != EINTR && seen.failedLock == ChangeLockWait;
+    const bool refused = path.sharedEditors && fault.error != EINTR;
+    const bool changeLock = refused && seen.failedLock == ChangeLockWait;
+    const bool newFile = refused && fault.call == FileCall::Flock &&
+                         std::filesystem::path(seen.failedOn).filename().string().rfind(".vrt-", 0) == 0;
     for (const std::vector<std::string>& group : path.files) {
         const State state = GroupState(group, clean, seen.after);
         const std::string files = Describe(group, clean, seen.after);
-        if (changeFails) {
-            EXPECT_NE(state, State::New) << "a change made without the change lock:" << files;
+        if (changeLock || newFile) {
+            EXPECT_NE(state, State::New) << "a change made without its lock:" << files;
         } else {
             EXPECT_NE(state, State::Old) << "a lock not had stopped the path:" << files;
         }
     }
-    EXPECT_EQ(seen.named, changeFails ? JournalFileName(path.recovered) : "");
+    EXPECT_EQ(seen.named, changeLock ? JournalFileName(path.recovered) : newFile ? path.files.front().front() : "");
 }
 
 // Checks one run with a fault against the run without one.

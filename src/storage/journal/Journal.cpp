@@ -23,7 +23,7 @@ long long SystemNow() { return static_cast<long long>(std::time(nullptr)); }
 
 // What a crash left after the last whole entry (a line cut short, or one
 // whose sync never ended, so that its change was never made) is cut off.
-FileResult CutTornTail(Journal& journal, long long fileLength) {
+FileResult CutTornTail(Journal& journal, long long fileLength, bool cut = true) {
     journal.length = fileLength;
     JournalReader reader;
     ReadFromEnd(reader, journal);
@@ -31,7 +31,7 @@ FileResult CutTornTail(Journal& journal, long long fileLength) {
     const bool found = PreviousEntry(reader, last);
     journal.lastSeq = found ? last.seq : 0;
     const long long wholeEnd = found ? reader.lastEnd : 0;
-    if (wholeEnd < fileLength) {
+    if (cut && wholeEnd < fileLength) {
         if (Calls().ftruncate(journal.fd, static_cast<off_t>(wholeEnd)) != 0) return {errno};
         if (Calls().fdatasync(journal.fd) != 0) return {errno};
     }
@@ -77,9 +77,10 @@ FileResult OpenJournal(Journal& journal, const std::string& parameterFileName, b
     FileResult result;
     if (forWriting) {
         // Cut only while no other window is appending.
+        // Without the lock the tail is left to the first change to cut.
         const bool locked = TakeChangeLock(journal.fd) == 0;
         if (locked && fstat(journal.fd, &status) != 0) result = {errno};
-        if (result) result = CutTornTail(journal, static_cast<long long>(status.st_size));
+        if (result) result = CutTornTail(journal, static_cast<long long>(status.st_size), locked);
         if (locked) DropChangeLock(journal.fd);
     } else {
         journal.length = static_cast<long long>(status.st_size);

@@ -48,7 +48,8 @@ int TakeChangeReadLock(int fd) { return Wait(fd, F_RDLCK); }
 
 void DropChangeLock(int fd) {
     struct flock range = Range(ChangeByte, F_UNLCK);
-    Calls().fcntlLock(fd, F_OFD_SETLK, &range);
+    while (Calls().fcntlLock(fd, F_OFD_SETLK, &range) != 0 && errno == EINTR) {
+    }
 }
 
 NameLineClaim ClaimNameLine(int fd, long long page, int& holderPid) {
@@ -70,7 +71,8 @@ void ReleaseNameLine(int fd, long long page) {
     off_t start = 0;
     if (!NameLineByte(page, start)) return;
     struct flock range = Range(start, F_UNLCK);
-    Calls().fcntlLock(fd, F_SETLK, &range);
+    while (Calls().fcntlLock(fd, F_SETLK, &range) != 0 && errno == EINTR) {
+    }
 }
 
 }  // namespace vrt
