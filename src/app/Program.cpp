@@ -16,6 +16,7 @@
 #include "storage/locks/EditLock.h"
 #include "storage/locks/LockHolderText.h"
 #include "storage/locks/NetworkFiles.h"
+#include "viewer/LayoutCheck.h"
 #include "viewer/TableViewer.h"
 
 namespace vrt {
@@ -87,6 +88,9 @@ Next MenuAndDispatch(Console& console, ProgramState& state) {
             WaitSeconds(console, RefusalHoldSeconds);
             return Next::Menu;
         }
+        // The layout may have changed between its reading and the lock, which
+        // now keeps it as it is: the pages are never edited in another.
+        if (editing && LayoutReplacedElsewhere(console, layout)) return Next::Menu;
         // Every change goes to the journal first. One that is a link or no
         // regular file is refused as the page file would be; one that cannot
         // be written leaves the pages to be looked at, every change refused.

@@ -11,7 +11,7 @@ bool LayoutReplacedElsewhere(Console& console, const DatabaseLayout& layout) {
     if (LayoutStillCurrent(layout, &problem)) return false;
     // A file that cannot be used is named as the main loop's screen names it.
     const std::string& name = layout.parameterFileName;
-    console.pendingNote = problem.empty() ? name + " was set up anew in another window"
+    console.pendingNote = problem.empty() ? name + " has a new layout from another window"
                                           : "Cannot use " + name + ": " + problem;
     return true;
 }

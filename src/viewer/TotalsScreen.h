@@ -17,7 +17,7 @@ struct TotalsCursor {
 
 // Where the viewer goes on: page 0 is back to the page shown before, as it
 // was; else that page, on the column screen of the cursor's column.
-// layoutReplaced: the database was set up anew in another window, and the
+// layoutReplaced: the database was set up anew or given a new layout in another window, and the
 // viewer goes too. pageFileReplaced: another window put a new page file in
 // place; the viewer opens it and shows the totals again, at the cursor.
 struct TotalsExit {

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/Program.h"
 #include "console/Keys.h"
 #include "console/ScriptedPlatform.h"
+#include "storage/FileCalls.h"
 #include "storage/locks/EditLock.h"
 #include "support/LoginName.h"
 #include "support/TempDirectory.h"
@@ -187,6 +189,32 @@ bool ShowsText(const Screen& screen, const std::string& text) {
 
 // Another window of this process holding the page file, and what the
 // refusal says of it around this user's login name.
+// Another window gives the database a new layout between the menu's reading
+// of it and the editor's lock: EDIT goes back to the menu saying so, and the
+// pages are never edited in the layout read before.
+TEST_F(ProgramFixture, ALayoutChangedBeforeTheEditorsLockSendsEditBackToTheMenu) {
+    WriteFile("vRT.dbs", "T.VRT\r\n");
+    WriteFile("T.VRT", SmallParameters);
+    WriteFile("T.@#@", "");
+    static bool changed = false;
+    changed = false;
+    const FileCalls saved = Calls();
+    Calls().open = [](const char* path, int flags, mode_t mode) {
+        if (!changed && std::string(path).find("T.@#@") != std::string::npos && (flags & O_ACCMODE) == O_RDWR) {
+            changed = true;
+            WriteFile("T.VRT", "T.@#@\r\n 2 \r\n 4 \r\n 3 \r\n 2 \r\nA\r\nB\r\nx\r\ny\r\nz\r\n");
+        }
+        return ::open(path, flags, mode);
+    };
+    Type(script, "2");
+    EXPECT_FALSE(RunsToTheEnd());
+    Calls() = saved;
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(Row(25).rfind("T.VRT has a new layout from another window", 0), 0u) << Row(25);
+    EXPECT_TRUE(ShowsText(console.screen, "> Press a number")) << "the menu";
+    EXPECT_EQ(std::filesystem::file_size("T.@#@"), 0u) << "nothing written in the old layout";
+}
+
 struct Holding {
     LockHolder holder;
     const char* before;
@@ -242,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Holding{LockHolder::Editor, "Cannot edit T.VRT: ", " is editing it"},
                     Holding{LockHolder::DataImport, "Cannot edit T.VRT: vrt-data import (", ") is changing it"},
                     Holding{LockHolder::DataRepair, "Cannot edit T.VRT: vrt-data check (", ") is changing it"},
-                    Holding{LockHolder::DataForget, "Cannot edit T.VRT: vrt-data history (", ") is changing it"}));
+                    Holding{LockHolder::DataForget, "Cannot edit T.VRT: vrt-data history (", ") is changing it"},
+                    Holding{LockHolder::DataLayout, "Cannot edit T.VRT: vrt-data layout (", ") is changing it"}));
 
 TEST_F(ProgramFixture, TheEditorHoldsItsLockUntilEscAndTheViewerTakesNone) {
     const struct {

@@ -137,8 +137,8 @@ TEST(Viewer, GoesBackToTheMenuWhenTheDatabaseIsSetUpAnewElsewhere) {
          "mv layout.tmp V.VRT"},
         tmux.dir());
     ASSERT_TRUE(setup.exited && setup.exitCode == 0) << setup.err;
-    ASSERT_TRUE(tmux.WaitFor("V.VRT was set up anew in another window")) << tmux.Screen();
-    EXPECT_EQ(Line(tmux, 25).rfind("V.VRT was set up anew in another window", 0), 0u) << tmux.Screen();
+    ASSERT_TRUE(tmux.WaitFor("V.VRT has a new layout from another window")) << tmux.Screen();
+    EXPECT_EQ(Line(tmux, 25).rfind("V.VRT has a new layout from another window", 0), 0u) << tmux.Screen();
     EXPECT_NE(tmux.Screen().find(MenuPrompt), std::string::npos) << tmux.Screen();
     EXPECT_EQ(ListDirectory(tmux.dir()), (std::vector<std::string>{"V.@#@", "V.VRT", "vRT.dbs"}));
 

@@ -18,7 +18,7 @@
 namespace vrt {
 namespace {
 
-constexpr const char* Note = "TEST.VRT was set up anew in another window";
+constexpr const char* Note = "TEST.VRT has a new layout from another window";
 
 // Writes TEST.VRT for the run's layout and loads the layout from it, as the
 // main loop does before the viewer, then writes and opens the pages.
