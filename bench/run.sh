@@ -36,6 +36,7 @@ run_part insert_delete "$build/bench/insert_delete"
 run_part find_pages "$build/bench/find_pages"
 run_part totals_pages "$build/bench/totals_pages"
 run_part data.sh bash "$here/data.sh" "$build"
+run_part layout.sh bash "$here/layout.sh" "$build"
 run_part answers.sh bash "$here/answers.sh" "$build"
 
 echo

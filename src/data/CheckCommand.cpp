@@ -26,6 +26,7 @@
 #include "storage/FileWrites.h"
 #include "storage/ParameterFile.h"
 #include "storage/RegularFiles.h"
+#include "storage/journal/LayoutChangeFiles.h"
 
 namespace vrt {
 
@@ -483,6 +484,18 @@ int CheckDatabase(const CheckOptions& options, std::ostream& out, std::ostream& 
     context.pageFile = layout.pageFileName;
     CheckJournal(options, context, problems, out);
     problems += CheckLeftovers(context, out);
+    if (context.cutOff && context.last.kind == EntryKind::Layout && context.last.detail == LayoutChanged) {
+        // Between a layout change's renames the page file is of one layout
+        // and the parameter file of the other: the pages are checked once
+        // the change is finished.
+        const LayoutChangeState state = StateOfChange(context.last);
+        if (state.pagesNamed != state.layoutNamed) {
+            Problem(out, ResolveFileName(layout.pageFileName),
+                    "not checked: it and " + Printable(parameterFile) + " are of two layouts until the change cut " +
+                        "off is finished");
+            return ExitProblemsFound;
+        }
+    }
     Database database;
     std::string error;
     if (!OpenDatabaseAsItIs(parameterFile, database, error)) {

@@ -18,6 +18,7 @@
 #include "storage/FileWrites.h"
 #include "storage/ParameterFile.h"
 #include "storage/RegularFiles.h"
+#include "storage/journal/LayoutChangeFiles.h"
 
 namespace vrt {
 
@@ -62,12 +63,55 @@ bool HoldsNewLayout(const JournalEntry& entry) {
     return read && HashBytes(bytes) == entry.parameterHash;
 }
 
+// What putting right the cut-off layout change of the entry does with a
+// file of its set.
+std::string LayoutChangeWords(const JournalEntry& entry, const std::string& name, const std::string& journal) {
+    const LayoutChangeSet set = LayoutChangeSetOf(entry.tempName);
+    const LayoutChangeState state = StateOfChange(entry);
+    const std::string pages = Printable(entry.pageFile);
+    const std::string parameters = Printable(entry.parameterFile);
+    const std::string cutOff = "a layout change cut off (see " + journal + ")";
+    if (CanFinish(state)) {
+        if (name == set.pages) return "the new page file of " + cutOff + ": check --repair puts it in place of " + pages;
+        if (name == set.layout) {
+            return "the new parameter file of " + cutOff + ": check --repair puts it in place of " + parameters;
+        }
+        return "the old pages of " + pages + ", kept while " + cutOff + " was made; the new pages are whole, and " +
+               "check --repair deletes them";
+    }
+    if (name == set.kept && !state.oldNamed) {
+        return "the pages of " + pages + ", set aside in " + cutOff + ": check --repair puts them back as " + pages;
+    }
+    return "left by " + cutOff + " that is to be undone: check --repair deletes it, and " + parameters + " and " +
+           pages + " stay as they are";
+}
+
+// What the next start does with a file of a layout change's set that no
+// entry to be settled names, once its writer has ended; "" when it leaves
+// the file alone.
+std::string CutOffSetWords(const LeftoverContext& context, const std::string& name, const std::string& process) {
+    const LayoutChangeSet set = LayoutChangeSetOf(name);
+    const std::string left = "left by a layout change cut off before it was entered (" + process + " has ended)";
+    switch (WeighCutOffSet(set, context.pageFile)) {
+    case CutOffSet::Here:
+        return left + ": check --repair deletes it, and " + Printable(context.parameterFile) + " and " +
+               Printable(ResolveFileName(context.pageFile)) + " stay as they are";
+    case CutOffSet::Leftover: return left + "; nothing needs it, and check --repair deletes it";
+    case CutOffSet::Elsewhere: break;
+    }
+    return "";
+}
+
 // What putting the cut-off change right does with the file of its entry;
 // "" when the file now at that name is not the one the change made or set
 // aside.
-std::string ChangeWords(const LeftoverContext& context, const FileState& file) {
+std::string ChangeWords(const LeftoverContext& context, const std::string& name, const FileState& file) {
     const JournalEntry& entry = context.last;
     const std::string journal = Printable(JournalFile(context.parameterFile));
+    if (entry.kind == EntryKind::Layout && entry.detail == LayoutChanged) {
+        return IsPartOf(LayoutChangeSetOf(entry.tempName), name) ? LayoutChangeWords(entry, name, journal) : "";
+    }
+    if (name != entry.tempName) return "";
     if (entry.kind == EntryKind::Layout) {
         if (entry.oldInode == 0 || !file.regular || file.inode != entry.oldInode) return "";
         const std::string pages = Printable(ResolveFileName(entry.pageFile));
@@ -167,9 +211,12 @@ int CheckLeftovers(const LeftoverContext& context, std::ostream& out) {
         if (writer <= 0) continue;
         const FileState file = StateOf(name);
         std::string words;
-        if (context.cutOff && name == context.last.tempName) words = ChangeWords(context, file);
+        if (context.cutOff) words = ChangeWords(context, name, file);
         const bool ended = kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH;
         const std::string process = "process " + std::to_string(writer);
+        if (words.empty() && ended && !LayoutChangeSetOf(name).layout.empty()) {
+            words = CutOffSetWords(context, name, process);
+        }
         const std::string writing = ended ? "left by a write that was cut off (" + process + " has ended)"
                                           : "being written by " + process + ", which is still running";
         // A writer still at work is left alone unless its file may be all

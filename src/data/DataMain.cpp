@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <map>
 #include <new>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@
 #include "data/history/LocalTime.h"
 #include "data/history/TurnBack.h"
 #include "data/history/UserNames.h"
+#include "data/layout/LayoutChange.h"
+#include "data/layout/LayoutCommand.h"
 #include "storage/journal/Journal.h"
 
 namespace {
@@ -132,6 +135,23 @@ bool ReadAsOf(const CLI::App* command, AsOf& asOf) {
 }
 
 ListFormat Format(bool csv, bool json) { return csv ? ListFormat::Csv : json ? ListFormat::Json : ListFormat::Text; }
+
+// The layout command's flags (options) in the order given, each with its
+// values: the parse order names an option once for every value it took.
+std::vector<LayoutFlag> LayoutFlagsGiven(const CLI::App* command, const std::vector<CLI::Option*>& options) {
+    std::vector<LayoutFlag> flags;
+    std::map<const CLI::Option*, std::size_t> taken;
+    for (const CLI::Option* option : command->parse_order()) {
+        if (std::find(options.begin(), options.end(), option) == options.end()) continue;
+        const std::string& value = option->results()[taken[option]++];
+        const auto values = static_cast<std::size_t>(option->get_type_size_max());
+        if (flags.empty() || flags.back().name != option->get_name() || flags.back().values.size() == values) {
+            flags.push_back({option->get_name(), {}});
+        }
+        flags.back().values.push_back(value);
+    }
+    return flags;
+}
 
 }  // namespace
 
@@ -281,13 +301,39 @@ int main(int argc, char** argv) try {
             ->excludes(historyJsonFlag);
     historyCommand->add_option("DATABASE", database, databaseHelp);
 
+    CLI::App* layoutCommand =
+        app.add_subcommand("layout", "the rows, columns and widths as a text to edit, and changed keeping the pages");
+    layoutCommand->footer("Without an option, the text goes to standard output. Each flag changes the\n"
+                          "layout as the flags before it left it; N and M are a title (letter case\n"
+                          "ignored) or else a number. In the example AVAIL:\n"
+                          "  vrt-data layout AVAIL --add-row HOLIDAY --after SUNDAY --move-row SUNDAY --to 1");
+    LayoutOptions layout;
+    layoutCommand->add_flag("--edit", layout.edit,
+                            "edit the text in $VISUAL, else $EDITOR, else vi, and\n"
+                            "apply it when the editor ends with it changed");
+    std::string layoutApply;
+    CLI::Option* layoutApplyOption =
+        layoutCommand->add_option("--apply", layoutApply, "apply the text in FILE (- for standard input)")
+            ->type_name("FILE");
+    std::vector<CLI::Option*> layoutFlags;
+    for (const LayoutFlagForm& form : LayoutFlagForms()) {
+        layoutFlags.push_back(layoutCommand->add_option(form.name)
+                                  ->description(form.help)
+                                  ->type_name(form.valueNames)
+                                  ->type_size(form.values)
+                                  ->allow_extra_args(false)
+                                  ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll));
+    }
+    layoutCommand->add_flag("--force", layout.force, "remove rows and columns even where pages mark them");
+    layoutCommand->add_option("DATABASE", database, databaseHelp);
+
     // CLI11 would take an unknown command for a stray argument.
     const std::string first = argc > 1 ? argv[1] : "-";
     const std::vector<CLI::App*> commands = app.get_subcommands({});
     const auto named = [&](const CLI::App* command) { return command->get_name() == first; };
     if (first[0] != '-' && std::none_of(commands.begin(), commands.end(), named)) {
         std::cerr << "vrt-data: no command " << first
-                  << "; the commands are export, totals, who, gaps, report, import, check and history\n"
+                  << "; the commands are export, totals, who, gaps, report, import, check, history and layout\n"
                   << "Run with --help for more information.\n";
         return ExitRefused;
     }
@@ -390,6 +436,20 @@ int main(int argc, char** argv) try {
         history.format = Format(historyCsv, historyJson);
         return WithDatabase(database,
                             [&](const Database& db) { return ShowHistory(db, history, std::cout, std::cerr); });
+    }
+    if (*layoutCommand) {
+        if (*layoutApplyOption) layout.applyFile = layoutApply;
+        layout.flags = LayoutFlagsGiven(layoutCommand, layoutFlags);
+        std::string parameterFile;
+        std::string error;
+        if (!FindParameterFile(database, parameterFile, error)) {
+            std::cerr << "vrt-data: " << error << "\n";
+            return ExitRefused;
+        }
+        const LayoutWriter write = [&](const LayoutPlan& plan, std::ostream& err) {
+            return ApplyLayoutPlan(parameterFile, plan, err);
+        };
+        return RunLayout(parameterFile, layout, write, std::cin, std::cout, std::cerr);
     }
     check.database = database;
     if (*partialOption && !Choose(Partials, "check", partialName, check.partial)) return ExitRefused;

@@ -4,10 +4,6 @@
 
 namespace vrt {
 
-constexpr int LongestRowTitleLimit = 40;
-constexpr int RowTitleMargin = 3;  // rowTitleWidth is the longest row title plus this
-constexpr int GridRightEdge = 78;  // rowTitleWidth + columnWidth never passes it
-
 // Asks the four numbers of a new database, each at column 2 of the cursor's
 // row until an answer is in range, and sets rowCount, rowTitleWidth,
 // columnCount and columnWidth. The cursor is left after the last answer.

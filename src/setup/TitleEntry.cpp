@@ -7,7 +7,6 @@
 #include "common/Numbers.h"
 #include "console/Keyboard.h"
 #include "entry/LineEntry.h"
-#include "setup/GridQuestions.h"
 
 namespace vrt {
 
@@ -45,7 +44,8 @@ std::vector<std::string> AskTitles(Console& console, const char* prompt, int cou
 
 void EnterTitles(Console& console, DatabaseLayout& layout) {
     layout.rowTitles = AskTitles(console, "Enter Title of Row", layout.rowCount, layout.rowTitleWidth - RowTitleMargin);
-    layout.columnTitles = AskTitles(console, "Enter Title of Column", layout.columnCount, layout.columnWidth - 1);
+    layout.columnTitles =
+        AskTitles(console, "Enter Title of Column", layout.columnCount, layout.columnWidth - ColumnTitleMargin);
 }
 
 }  // namespace vrt

@@ -8,6 +8,14 @@ constexpr int NameWidth = 25;
 constexpr int DepartmentWidth = 30;
 constexpr int MaxRows = 17;
 constexpr int MaxColumns = 100;
+// What the screens can show, as setup asks it: a row title of at most
+// LongestRowTitleLimit characters, rowTitleWidth being the longest plus
+// RowTitleMargin; a column title of at most columnWidth - ColumnTitleMargin;
+// rowTitleWidth + columnWidth never past GridRightEdge.
+constexpr int LongestRowTitleLimit = 40;
+constexpr int RowTitleMargin = 3;
+constexpr int ColumnTitleMargin = 1;
+constexpr int GridRightEdge = 78;
 
 // The parameter file a layout was loaded from, so that a screen showing it
 // can tell whether the file at the name is still that one: its device and

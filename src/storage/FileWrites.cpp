@@ -1,10 +1,12 @@
 #include "storage/FileWrites.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <set>
 #include <string_view>
 
 #include "storage/FileCalls.h"
@@ -15,17 +17,93 @@ namespace {
 
 constexpr std::string_view TemporaryPrefix = ".vrt-";
 constexpr std::string_view TemporarySuffix = ".tmp";
+constexpr int Attempts = 100;
+
+// ".vrt-PID-N.tmp", or ".vrt-PID-N-PART.tmp" for a part of a set.
+struct TemporaryName {
+    long pid = 0;
+    int attempt = 0;
+    std::string_view part;
+};
+
+bool ParseTemporaryName(std::string_view rest, TemporaryName& parsed) {
+    if (!rest.starts_with(TemporaryPrefix) || !rest.ends_with(TemporarySuffix)) return false;
+    rest = rest.substr(TemporaryPrefix.size(), rest.size() - TemporaryPrefix.size() - TemporarySuffix.size());
+    const char* end = rest.data() + rest.size();
+    const auto [afterPid, pidError] = std::from_chars(rest.data(), end, parsed.pid);
+    if (pidError != std::errc() || parsed.pid <= 0 || afterPid == end || *afterPid != '-') return false;
+    const auto [afterAttempt, attemptError] = std::from_chars(afterPid + 1, end, parsed.attempt);
+    if (attemptError != std::errc() || afterAttempt == afterPid + 1) return false;
+    parsed.part = std::string_view(afterAttempt, static_cast<std::size_t>(end - afterAttempt));
+    if (parsed.part.empty()) return true;
+    if (parsed.part.size() < 2 || parsed.part[0] != '-') return false;
+    parsed.part.remove_prefix(1);
+    for (const char c : parsed.part) {
+        if (c < 'a' || c > 'z') return false;
+    }
+    return true;
+}
+
+std::string TemporaryNameOf(long pid, int attempt, std::string_view part) {
+    std::string name = std::string(TemporaryPrefix) + std::to_string(pid) + "-" + std::to_string(attempt);
+    if (!part.empty()) name += "-" + std::string(part);
+    return name + std::string(TemporarySuffix);
+}
+
+int CreateExclusively(const std::string& name) {
+    return Calls().open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+// The attempt numbers of this process's temporary files in the folder.
+std::set<int> AttemptsInUse() {
+    std::set<int> used;
+    DIR* folder = opendir(".");
+    if (folder == nullptr) return used;
+    const long self = static_cast<long>(getpid());
+    TemporaryName parsed;
+    while (const dirent* item = readdir(folder)) {
+        if (ParseTemporaryName(item->d_name, parsed) && parsed.pid == self) used.insert(parsed.attempt);
+    }
+    closedir(folder);
+    return used;
+}
 
 }  // namespace
 
 int CreateTemporaryFile(std::string& tempName) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempName = std::string(TemporaryPrefix) + std::to_string(getpid()) + "-" + std::to_string(attempt) +
-                   std::string(TemporarySuffix);
-        int fd = Calls().open(tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        tempName = TemporaryNameOf(getpid(), attempt, "");
+        int fd = CreateExclusively(tempName);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+int CreateTemporaryPart(const std::string& part, std::string& tempName) {
+    const std::set<int> used = AttemptsInUse();
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        if (used.contains(attempt)) continue;
+        tempName = TemporaryNameOf(getpid(), attempt, part);
+        int fd = CreateExclusively(tempName);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+std::string TemporaryPartName(const std::string& name, const std::string& part) {
+    TemporaryName parsed;
+    if (!ParseTemporaryName(name, parsed) || parsed.part.empty()) return "";
+    return TemporaryNameOf(parsed.pid, parsed.attempt, part);
+}
+
+int CreateTemporarySibling(const std::string& inSet, const std::string& part, std::string& tempName) {
+    tempName = TemporaryPartName(inSet, part);
+    if (tempName.empty()) {
+        errno = EINVAL;
+        return -1;
+    }
+    return CreateExclusively(tempName);
 }
 
 FileResult SyncFolder() {
@@ -89,17 +167,8 @@ void AppendToReplacement(ReplacementFile& file, const std::string& bytes) {
 }
 
 long ReplacementWriter(const std::string& name) {
-    std::string_view rest = name;
-    if (!rest.starts_with(TemporaryPrefix) || !rest.ends_with(TemporarySuffix)) return -1;
-    rest = rest.substr(TemporaryPrefix.size(), rest.size() - TemporaryPrefix.size() - TemporarySuffix.size());
-    long pid = 0;
-    int attempt = 0;
-    const char* end = rest.data() + rest.size();
-    const auto [afterPid, pidError] = std::from_chars(rest.data(), end, pid);
-    if (pidError != std::errc() || pid <= 0 || afterPid == end || *afterPid != '-') return -1;
-    const auto [afterAttempt, attemptError] = std::from_chars(afterPid + 1, end, attempt);
-    if (attemptError != std::errc() || afterAttempt != end) return -1;
-    return pid;
+    TemporaryName parsed;
+    return ParseTemporaryName(name, parsed) ? parsed.pid : -1;
 }
 
 void AbandonReplacement(ReplacementFile& file) {

@@ -24,6 +24,19 @@ FileResult ReplaceFileAtomically(const std::string& fileName, const std::string&
 // name no other file has, that ReplacementWriter knows; returns its
 // descriptor, or -1 with errno set.
 int CreateTemporaryFile(std::string& tempName);
+// The temporary files that one change writes together are the parts of one
+// set, named ".vrt-PID-N-PART.tmp" (PART in small letters), so that each of
+// them leads to the others. Creates the first part of a new set as
+// CreateTemporaryFile creates its file: no file of the folder belongs to the
+// set yet, so its other parts can then be made under the names that
+// TemporaryPartName gives. Returns the descriptor, or -1 with errno set.
+int CreateTemporaryPart(const std::string& part, std::string& tempName);
+// The name of part in the set that name belongs to; "" when name is no part
+// of a set.
+std::string TemporaryPartName(const std::string& name, const std::string& part);
+// Creates part of the set that inSet belongs to as a new file; returns its
+// descriptor, or -1 with errno set (EEXIST where a file has that name).
+int CreateTemporarySibling(const std::string& inSet, const std::string& part, std::string& tempName);
 // Makes the renames done in the current directory durable. Some file systems
 // cannot sync a directory (EINVAL), which leaves them as safe as those can
 // make them; any other failure is the caller's, as a failed write is.
@@ -46,8 +59,9 @@ struct ReplacementFile {
 FileResult BeginReplacement(ReplacementFile& file, const std::string& fileName);
 // Appends bytes, unless an earlier step failed.
 void AppendToReplacement(ReplacementFile& file, const std::string& bytes);
-// The process that made a temporary file of this name, or -1 when it is not
-// the name of one: a process that ended while it wrote leaves its file behind.
+// The process that made a temporary file of this name (a part of a set
+// too), or -1 when it is not the name of one: a process that ended while it
+// wrote leaves its file behind.
 long ReplacementWriter(const std::string& name);
 // Gives the replacement up: the temporary file is removed and fileName is
 // left as it was.

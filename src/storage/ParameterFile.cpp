@@ -175,10 +175,7 @@ std::string ReadParameterFile(DatabaseLayout& layout) {
         if (error == 0 || error == ENOENT) return "";
         return "it cannot be read: " + FileErrorText(error);
     }
-    const std::vector<std::string> lines = SplitLines(bytes);
-    if (lines.empty() || lines[0].empty()) return "";
-    layout.pageFileName = lines[0];
-    return ReadLayout(lines, layout);
+    return LayoutFromBytes(bytes, layout);
 }
 
 void AppendTitles(std::string& bytes, const std::vector<std::string>& titles, int count) {
@@ -189,6 +186,14 @@ void AppendTitles(std::string& bytes, const std::vector<std::string>& titles, in
 }
 
 }  // namespace
+
+std::string LayoutFromBytes(const std::string& bytes, DatabaseLayout& layout) {
+    layout.pageFileName.clear();
+    const std::vector<std::string> lines = SplitLines(bytes);
+    if (lines.empty() || lines[0].empty()) return "";
+    layout.pageFileName = lines[0];
+    return ReadLayout(lines, layout);
+}
 
 std::string LoadParameterFile(DatabaseLayout& layout) {
     std::string problem = ReadParameterFile(layout);

@@ -17,6 +17,11 @@ namespace vrt {
 // refused file leaves the page file name empty, so nothing from it is used
 // as a path. vrt and vrt-data both refuse by this one rule.
 std::string LoadParameterFile(DatabaseLayout& layout);
+// The layout that a parameter file of these bytes gives, by the rule of
+// LoadParameterFile, the page file name included (checked against
+// layout.parameterFileName): "" when it can be used or names no page file,
+// else what is wrong.
+std::string LayoutFromBytes(const std::string& bytes, DatabaseLayout& layout);
 // The bytes of a parameter file, or of one written and never renamed, read
 // as LoadParameterFile reads them; false when it cannot be read.
 bool ReadParameterBytes(const std::string& name, std::string& bytes);

@@ -33,7 +33,7 @@ TEST(AnswerCommands, HelpNamesTheirArgumentsAndOptions) {
     }
     const CommandResult unknown = RunData({"whom"});
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_NE(unknown.err.find("the commands are export, totals, who, gaps, report, import, check and history"),
+    EXPECT_NE(unknown.err.find("the commands are export, totals, who, gaps, report, import, check, history and layout"),
               std::string::npos)
         << unknown.err;
 }

@@ -8,8 +8,12 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
 
+#include "LayoutChangePlan.h"
 #include "PowerCut.h"
+#include "data/DataSource.h"
+#include "data/layout/LayoutChange.h"
 #include "editor/EditorRun.h"
 #include "setup/ExistingFiles.h"
 #include "storage/FileWrites.h"
@@ -104,6 +108,17 @@ void Overwrite(CutRun& run) {
     run.End();
 }
 
+// vrt-data layout changing T.VRT's layout, its pages kept.
+void ChangeLayout(CutRun& run) {
+    TempDirectory folder;
+    WriteDatabase();
+    const LayoutPlan plan = LastColumnFirstAndARowMore(Layout.parameterFileName);
+    run.Begin();
+    std::ostringstream err;
+    EXPECT_EQ(ApplyLayoutPlan(Layout.parameterFileName, plan, err), ExitSuccess) << err.str();
+    run.End();
+}
+
 // The page editor on T.VRT, the keys typed on page 2, then Esc.
 std::function<void(CutRun&)> Edit(std::vector<std::string> keys) {
     return [keys](CutRun& run) {
@@ -127,6 +142,7 @@ struct Path {
 TEST(PowerCut, AtEverySyncTheNextStartFindsTheOldDatabaseOrTheNew) {
     const Path paths[] = {
         {"setup's overwrite", Overwrite},
+        {"a layout change", ChangeLayout},
         {"a mark toggled", Edit({KeyEnter})},
         {"a name line", Edit({KeyTab, "Z", KeyEnter})},
         {"Insert", Edit({KeyInsert})},

@@ -11,8 +11,10 @@
 #include <sstream>
 
 #include "FaultSweep.h"
+#include "LayoutChangePlan.h"
 #include "data/CheckCommand.h"
 #include "data/ImportCommand.h"
+#include "data/layout/LayoutChange.h"
 #include "editor/EditorRun.h"
 #include "grid/GridDrawing.h"
 #include "setup/SetupRun.h"
@@ -290,6 +292,21 @@ void Repair(Trial& trial) {
     TakeJournaledOutcome(trial, status, out.str() + err.str());
 }
 
+// vrt-data layout, its plan made from the parameter file before the fault
+// is armed.
+void ChangeLayout(Trial& trial) {
+    TempDirectory folder;
+    FixedClock clock;
+    std::ostringstream err;
+    int status = -1;
+    trial.Prepare();
+    const LayoutPlan plan = LastColumnFirstAndARowMore(ParameterFile);
+    trial.Arm();
+    status = ApplyLayoutPlan(ParameterFile, plan, err);
+    trial.Finish();
+    TakeDataOutcome(trial, status, err.str());
+}
+
 const std::string PageDown = KeyPageDown;
 const std::vector<std::string> Untouched = {ParameterFile, PointerFile};
 const std::vector<FileCall> InPlace = {FileCall::Pwrite, FileCall::Fdatasync};
@@ -356,6 +373,10 @@ std::vector<WritingPath> WritingPaths() {
         {"TextExport", SoundDatabase, ExportText, {{ExportFile}, {PageFile, ParameterFile, PointerFile}}, Atomic},
         {"Import", Journaled(SoundDatabase), Import, {{JournalFile}, {PageFile}, Untouched},
          {FileCall::Open, FileCall::Pwrite, FileCall::Fsync, FileCall::Fdatasync, FileCall::Rename}},
+        {"LayoutChange", Journaled(SoundDatabase), ChangeLayout, {{PageFile, ParameterFile}, {PointerFile}},
+         {FileCall::Open, FileCall::Pwrite, FileCall::Fsync, FileCall::Fdatasync, FileCall::Link, FileCall::Rename,
+          FileCall::Unlink, FileCall::Flock, FileCall::FcntlLock},
+         ParameterFile},
     };
     paths.insert(paths.end(), others.begin(), others.end());
     return paths;

@@ -14,7 +14,7 @@ namespace vrt {
 namespace {
 
 constexpr LockHolder Holders[] = {LockHolder::Editor, LockHolder::DataImport, LockHolder::DataRepair,
-                                   LockHolder::DataForget};
+                                   LockHolder::DataForget, LockHolder::DataLayout};
 
 // Page files of 1 row and 4 columns; every open is a window of its own.
 class EditLockTest : public TempDirectoryTest {

@@ -3,6 +3,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 
@@ -38,11 +41,36 @@ TEST_F(FileWritesTest, ATemporaryFileNamesTheProcessThatWritesIt) {
     ASSERT_TRUE(BeginReplacement(file, "OUT.TXT"));
     EXPECT_EQ(ReplacementWriter(file.tempName), static_cast<long>(getpid())) << file.tempName;
     AbandonReplacement(file);
-    for (const char* name : {".vrt-12-0.tmp", ".vrt-4194303-99.tmp"}) EXPECT_GT(ReplacementWriter(name), 0) << name;
+    for (const char* name : {".vrt-12-0.tmp", ".vrt-4194303-99.tmp", ".vrt-12-0-pages.tmp"}) {
+        EXPECT_GT(ReplacementWriter(name), 0) << name;
+    }
     for (const char* name : {"OUT.TXT", ".vrt-12.tmp", ".vrt--3-0.tmp", ".vrt-0-0.tmp", ".vrt-12-0.tmp~", "vrt-12-0.tmp",
-                             ".vrt-12-x.tmp", ".vrt-12-0-1.tmp", ".vrt-99999999999999999999-0.tmp"}) {
+                             ".vrt-12-x.tmp", ".vrt-12-0-1.tmp", ".vrt-99999999999999999999-0.tmp", ".vrt-12-0-.tmp",
+                             ".vrt-12-0-Pages.tmp", ".vrt-12-0-pages-x.tmp"}) {
         EXPECT_EQ(ReplacementWriter(name), -1) << name;
     }
+}
+
+// The parts of a set share a number that no file of this process's had,
+// so the parts made after the first find their names free.
+TEST_F(FileWritesTest, APartOfANewSetTakesANumberNoFileOfTheFolderHas) {
+    const std::string stem = ".vrt-" + std::to_string(getpid()) + "-";
+    WriteBytes(stem + "0.tmp", "");
+    WriteBytes(stem + "1-kept.tmp", "");
+    std::string layout;
+    const int first = CreateTemporaryPart("layout", layout);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(layout, stem + "2-layout.tmp");
+    EXPECT_EQ(TemporaryPartName(layout, "pages"), stem + "2-pages.tmp");
+    EXPECT_EQ(TemporaryPartName(stem + "0.tmp", "pages"), "") << "no part of a set";
+    std::string pages;
+    const int second = CreateTemporarySibling(layout, "pages", pages);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(pages, stem + "2-pages.tmp");
+    EXPECT_EQ(CreateTemporarySibling(layout, "pages", pages), -1) << "made only as a new file";
+    EXPECT_EQ(errno, EEXIST);
+    close(first);
+    close(second);
 }
 
 TEST_F(FileWritesTest, AReplacementCreatesAMissingFileAndMayBeEmpty) {

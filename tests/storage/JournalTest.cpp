@@ -61,6 +61,14 @@ TEST(JournalEntryTest, EveryKindRoundTripsAndAnyDamagedLineIsRefused) {
     layout.pageFile = "AVAIL.@#@";
     layout.tempName = ".vrt-1-0.tmp";
     entries.push_back(layout);
+    JournalEntry changed = layout;
+    changed.detail = LayoutChanged;
+    changed.newPages = 13;
+    changed.device = 0xfd01;
+    changed.inode = 1234567890123ull;
+    changed.tempName = ".vrt-1-0-pages.tmp";
+    changed.oldLayout = everyByte;
+    entries.push_back(changed);
     JournalEntry cancel;
     cancel.kind = EntryKind::Cancel;
     cancel.target = 5;

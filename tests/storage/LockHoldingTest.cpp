@@ -103,6 +103,7 @@ TEST(ProcessFiles, StateTerminalUserAndCommandAreReadOrRefused) {
         {"vrt-data\0import\0in.csv\0"s, LockHolder::DataImport},
         {"vrt-data\0check\0--repair\0"s, LockHolder::DataRepair},
         {"/usr/bin/vrt-data\0--quiet\0history\0--forget-before\0x\0"s, LockHolder::DataForget},
+        {"vrt-data\0layout\0T\0--apply\0new.txt\0"s, LockHolder::DataLayout},
         {"vrt-data\0export\0"s, LockHolder::Nobody},
         {"vrt-data\0in.csv\0import\0"s, LockHolder::Nobody},
         {"vrt-data\0"s, LockHolder::Nobody},
@@ -155,6 +156,8 @@ TEST(HolderText, NamesTheHoldersAndWhatTheyRunWithinItsWidth) {
         {{LockHolder::DataImport, {}}, "vrt-data import is changing it"},
         {{LockHolder::DataRepair, {}}, "vrt-data check --repair is changing it"},
         {{LockHolder::DataForget, {}}, "vrt-data history --forget-before is changing it"},
+        {{LockHolder::DataLayout, {}}, "vrt-data layout is changing it"},
+        {{LockHolder::DataLayout, {Holder("alice", "vrt-data")}}, "vrt-data layout (alice) is changing it"},
         // Too many or too long for the width: the reason stays.
         {{LockHolder::Editor, {Holder("alice"), Holder("bob"), Holder("carol"), Holder("dave")}},
          "alice, bob, carol and dave are editing it"},

@@ -12,6 +12,7 @@
 #include "data/history/UserNames.h"
 #include "storage/FileNames.h"
 #include "storage/PageRecord.h"
+#include "storage/ParameterFile.h"
 #include "storage/journal/ChangeWords.h"
 
 namespace vrt {
@@ -20,41 +21,80 @@ namespace {
 
 constexpr std::size_t OutputPart = 1 << 20;
 
-// The changes that Cancel entries say were never made. Such entries are
-// few, so the set stays small however long the journal is. Their lines are
-// found by the X of their code " CX ", a letter that no other field holds,
-// before any line is decoded.
-std::unordered_set<long long> CancelledChanges(const Journal& journal, FileResult& result) {
+// A layout change of the journal's, and the layout before it, whose titles
+// name the cells of the changes before it.
+struct LayoutEra {
+    long long seq = 0;
+    DatabaseLayout before;
+};
+
+// What the words of the lines depend on beyond their own entries.
+struct JournalMarks {
+    // The changes that Cancel entries say were never made.
     std::unordered_set<long long> cancelled;
+    // The layout changes made, in order.
+    std::vector<LayoutEra> eras;
+};
+
+// Cancel entries and layout changes are few, so what is kept of them stays
+// small however long the journal is. Their lines are found by the X or the
+// L of their code " CX " or " CL ", letters that no other field holds,
+// before any line is decoded.
+JournalMarks ReadJournalMarks(const Journal& journal, FileResult& result) {
+    JournalMarks marks;
     LineReader reader;
     ReadFromStart(reader, journal);
     std::string_view lines;
     JournalEntry entry;
-    while (NextLines(reader, lines)) {
-        // lines starts a line and ends one.
-        for (std::size_t at = lines.find('X'); at != std::string_view::npos; at = lines.find('X', at + 1)) {
-            if (at < 2 || lines.substr(at - 2, 4) != " CX ") continue;
+    // The entries of lines, which starts a line and ends one, whose code is
+    // " C" and kind.
+    const auto each = [&](std::string_view lines, char kind, const auto& take) {
+        const char code[] = {' ', 'C', kind, ' '};
+        for (std::size_t at = lines.find(kind); at != std::string_view::npos; at = lines.find(kind, at + 1)) {
+            if (at < 2 || lines.substr(at - 2, 4) != std::string_view(code, 4)) continue;
             const std::size_t before = lines.rfind('\n', at);
             const std::size_t from = before == std::string_view::npos ? 0 : before + 1;
             reader.line.assign(lines.substr(from, lines.find('\n', at) - from));
-            if (DecodeEntry(reader.line, entry) && entry.kind == EntryKind::Cancel) cancelled.insert(entry.target);
+            if (DecodeEntry(reader.line, entry) && entry.kind == static_cast<EntryKind>(kind)) take();
         }
+    };
+    while (NextLines(reader, lines)) {
+        each(lines, static_cast<char>(EntryKind::Cancel), [&] { marks.cancelled.insert(entry.target); });
+        each(lines, static_cast<char>(EntryKind::Layout), [&] {
+            if (entry.detail != LayoutChanged) return;
+            LayoutEra era{entry.seq, {}};
+            if (!LayoutFromBytes(entry.oldLayout, era.before).empty()) era.before = DatabaseLayout{};
+            marks.eras.push_back(std::move(era));
+        });
     }
+    std::erase_if(marks.eras, [&marks](const LayoutEra& era) { return marks.cancelled.contains(era.seq); });
     result = reader.result;
-    return cancelled;
+    return marks;
 }
 
 // The words of the changes, in UTF-8. Those of a mark depend on its cell
-// and on whether it was set only, and are worked out once a cell.
+// and on whether it was set only, and are worked out once a cell of each
+// layout the journal has had.
 struct ChangeWords {
-    const DatabaseLayout& layout;
+    const DatabaseLayout* layout;  // the one the entries being described were made in
     std::vector<std::string> marks;  // two a cell, cleared then set; "" until needed
     std::string words;
 };
 
+// The layout of the era of entry seq: that before the first layout change
+// after it, or today's.
+void FollowEras(ChangeWords& words, const std::vector<LayoutEra>& eras, std::size_t& next, long long seq,
+                const DatabaseLayout& today) {
+    const std::size_t was = next;
+    while (next < eras.size() && seq >= eras[next].seq) ++next;
+    if (next == was && words.layout != nullptr) return;
+    words.layout = next < eras.size() ? &eras[next].before : &today;
+    words.marks.clear();
+}
+
 const std::string& Described(ChangeWords& words, const JournalEntry& entry) {
     words.words = entry.role == EntryRole::Undo ? "undo: " : entry.role == EntryRole::Redo ? "redo: " : "";
-    const DatabaseLayout& layout = words.layout;
+    const DatabaseLayout& layout = *words.layout;
     const bool cell = entry.kind == EntryKind::Mark && entry.row >= 1 && entry.row <= layout.rowCount &&
                       entry.column >= 1 && entry.column <= layout.columnCount && entry.after.size() == 1;
     if (!cell) {
@@ -90,7 +130,7 @@ int ShowHistory(const Database& database, const HistoryOptions& options, std::os
         return failed(opened.error);
     }
     FileResult read;
-    const std::unordered_set<long long> cancelled = CancelledChanges(journal, read);
+    const JournalMarks marks = ReadJournalMarks(journal, read);
     if (!read) {
         CloseJournal(journal);
         return failed(read.error);
@@ -99,7 +139,8 @@ int ShowHistory(const Database& database, const HistoryOptions& options, std::os
     ChangeForm form;
     form.format = options.format;
     form.pageWidth = std::to_string(database.pageCount).size();
-    ChangeWords words{database.layout, {}, {}};
+    ChangeWords words{nullptr, {}, {}};
+    std::size_t era = 0;
     UserNames users;
     std::string text;
     text.reserve(OutputPart + (1 << 16));
@@ -109,7 +150,8 @@ int ShowHistory(const Database& database, const HistoryOptions& options, std::os
     JournalEntry entry;
     long long start = 0;
     while (NextEntry(lines, entry, start)) {
-        if (entry.kind == EntryKind::Cancel || !Shown(options, entry) || cancelled.contains(entry.seq)) continue;
+        if (entry.kind == EntryKind::Cancel || !Shown(options, entry) || marks.cancelled.contains(entry.seq)) continue;
+        FollowEras(words, marks.eras, era, entry.seq, database.layout);
         AppendChange(form, ChangeLine{entry, UserName(users, entry.uid), Described(words, entry)}, text);
         if (text.size() >= OutputPart) {
             out.write(text.data(), static_cast<std::streamsize>(text.size()));

@@ -111,6 +111,10 @@ bool TakeBack(Walk& walk, const JournalEntry& entry) {
 
 // The entries that the pages before cannot be had back across.
 std::string Between(const JournalEntry& entry) {
+    if (entry.kind == EntryKind::Layout && entry.detail == LayoutChanged) {
+        return "the layout change (vrt-data layout) at " + LocalTimeText(entry.time) +
+               " lies between; the pages before it had other rows and columns";
+    }
     const char* what = entry.kind == EntryKind::Layout  ? "setup"
                        : entry.detail == ImportAdded    ? "an import"
                        : entry.detail == ImportReplaced ? "an import --replace"

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "storage/PageRecord.h"
+#include "storage/ParameterFile.h"
 
 namespace vrt {
 
@@ -76,6 +77,14 @@ std::string Sizes(const JournalEntry& entry) {
 
 std::string Pages(long long count) { return std::to_string(count) + (count == 1 ? " page" : " pages"); }
 
+// "layout: 3 x 5 changed to 2 x 4, 1000 pages kept".
+std::string LayoutChangeWords(const JournalEntry& entry) {
+    DatabaseLayout old;
+    const bool known = LayoutFromBytes(entry.oldLayout, old).empty() && !old.pageFileName.empty();
+    const std::string from = known ? std::to_string(old.rowCount) + " x " + std::to_string(old.columnCount) + " " : "";
+    return "layout: " + from + "changed to " + Sizes(entry) + ", " + Pages(entry.newPages) + " kept";
+}
+
 }  // namespace
 
 std::string TrimmedField(const std::string& field) {
@@ -114,6 +123,7 @@ std::string DescribeEntry(const JournalEntry& entry, const DatabaseLayout& layou
         }
         return "check --repair: the page file repaired";
     case EntryKind::Layout:
+        if (entry.detail == LayoutChanged) return LayoutChangeWords(entry);
         if (entry.detail == LayoutCreated) return "setup: a new database of " + Sizes(entry);
         return "setup: overwritten as " + Sizes(entry) + ", in place of " + Pages(entry.oldPages);
     case EntryKind::Cancel: return "change " + std::to_string(entry.target) + " cut off and undone";

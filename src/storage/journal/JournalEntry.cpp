@@ -178,6 +178,13 @@ std::string EncodeEntry(const JournalEntry& entry) {
         add(Hex(entry.parameterFile));
         add(Hex(entry.pageFile));
         add(Hex(entry.tempName));
+        // Setup's entries end there, as journals written before had them.
+        if (entry.detail == LayoutChanged) {
+            add(std::to_string(entry.newPages));
+            add(HexNumber(entry.device));
+            add(HexNumber(entry.inode));
+            add(Hex(entry.oldLayout));
+        }
         break;
     case EntryKind::Cancel: break;
     }
@@ -195,7 +202,7 @@ bool DecodeEntry(const std::string& line, JournalEntry& entry) {
     // search and a growing vector for each token were much of the cost of
     // reading a long journal.
     Tokens tokens;
-    tokens.items.reserve(16);
+    tokens.items.reserve(18);
     std::size_t start = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (text[at] != ' ') continue;
@@ -262,6 +269,12 @@ bool DecodeEntry(const std::string& line, JournalEntry& entry) {
         entry.parameterFile = tokens.TakeBytes();
         entry.pageFile = tokens.TakeBytes();
         entry.tempName = tokens.TakeBytes();
+        if (entry.detail == LayoutChanged) {
+            entry.newPages = tokens.TakeNumber<long long>();
+            entry.device = tokens.TakeNumber<unsigned long long>(16);
+            entry.inode = tokens.TakeNumber<unsigned long long>(16);
+            entry.oldLayout = tokens.TakeBytes();
+        }
         break;
     }
     case EntryKind::Cancel: break;

@@ -18,7 +18,7 @@ enum class EntryKind : char {
     Insert = 'I',   // a page put in at page: the page file replaced
     Delete = 'D',   // page taken out: the page file replaced
     Replace = 'F',  // the page file replaced by import or repair
-    Layout = 'L',   // a database created or overwritten by setup
+    Layout = 'L',   // a database created or overwritten by setup, or its layout changed
     Cancel = 'X',   // the change target, cut off before it was made, taken as undone
 };
 
@@ -26,9 +26,11 @@ enum class EntryKind : char {
 constexpr char ImportAdded = 'a';
 constexpr char ImportReplaced = 'r';
 constexpr char RepairDone = 'p';
-// Layout: a database made where there was none, or one overwritten.
+// Layout: a database made where there was none, or one overwritten; or its
+// layout changed with its pages kept (vrt-data layout).
 constexpr char LayoutCreated = 'c';
 constexpr char LayoutOverwritten = 'o';
+constexpr char LayoutChanged = 'l';
 
 constexpr char ProgramEditor = 'v';
 constexpr char ProgramData = 'd';
@@ -49,14 +51,16 @@ struct JournalEntry {
     // after, Delete the record taken out as before.
     std::string before;
     std::string after;
-    // The file that took the page file's name (Insert, Delete, Replace), for
-    // telling at the next start whether the rename was made.
+    // The file that took the page file's name (Insert, Delete, Replace, and
+    // a layout changed), for telling at the next start whether the rename
+    // was made.
     unsigned long long device = 0;
     unsigned long long inode = 0;
     long long oldPages = 0;  // Insert, Delete, Replace, Layout: the page counts
-    long long newPages = 0;
-    // The temporary file the change is written as (Insert, Delete, Replace),
-    // or where setup set the old pages aside (Layout).
+    long long newPages = 0;  // (Layout: only a layout changed)
+    // The temporary file the change is written as (Insert, Delete, Replace,
+    // and the new page file of a layout changed, a part of the set of its
+    // files), or where setup set the old pages aside (Layout).
     std::string tempName;
     char detail = 0;  // Replace, Layout: which of the constants above
     // Layout: the two files, the old page file's inode (0 when there was
@@ -65,6 +69,9 @@ struct JournalEntry {
     std::string pageFile;
     unsigned long long oldInode = 0;
     unsigned long long parameterHash = 0;
+    // A layout changed: the old parameter file's bytes, whose titles name
+    // the cells of the changes before it.
+    std::string oldLayout;
 };
 
 // The entry as one line, ended by '\n'.

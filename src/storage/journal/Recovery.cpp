@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <vector>
 
 #include "storage/FileCalls.h"
@@ -17,6 +18,7 @@
 #include "storage/RegularFiles.h"
 #include "storage/journal/ChangeWords.h"
 #include "storage/journal/Journal.h"
+#include "storage/journal/LayoutChangeFiles.h"
 #include "storage/locks/EditLock.h"
 #include "storage/locks/FileLock.h"
 
@@ -55,10 +57,12 @@ struct Situation {
     Recovery recovery;
 };
 
-void Fail(Situation& situation, const std::string& fileName, int error) {
-    situation.recovery.fileName = fileName;
-    situation.recovery.error = error;
+void Fail(Recovery& recovery, const std::string& fileName, int error) {
+    recovery.fileName = fileName;
+    recovery.error = error;
 }
+
+void Fail(Situation& situation, const std::string& fileName, int error) { Fail(situation.recovery, fileName, error); }
 
 // The cut-off change is taken as undone in the journal, so that it is not
 // looked at again.
@@ -252,9 +256,84 @@ Outcome RecoverLayout(Situation& situation, RecoveryMode mode) {
     return outcome;
 }
 
+// A change of the layout that keeps the pages, made as
+// data/layout/LayoutFiles.cpp makes it: the set's new parameter file and new
+// page file written and on disk, the old page file's second name made, then
+// the entry; then the new page file renamed to the page file's name, the new
+// parameter file to its name, the folder synced and the second name
+// removed. With both new files there, at their names or beside them, the
+// change is finished. Without them (a failure after the entry put the old
+// pages back) it is undone: the old pages come back from their second name,
+// what is left of the set goes, and the change is entered as not made.
+Outcome SettleLayoutChange(Situation& situation, RecoveryMode mode) {
+    const JournalEntry& entry = situation.entry;
+    const LayoutChangeSet set = LayoutChangeSetOf(entry.tempName);
+    const LayoutChangeState state = StateOfChange(entry);
+    FileResult result;
+    std::string failedOn;
+    const auto step = [&](const std::string& name, const std::function<FileResult()>& call) {
+        if (!result) return;
+        failedOn = name;
+        result = call();
+    };
+    if (CanFinish(state)) {
+        if (!state.pagesAside && !state.layoutAside && !state.oldKept) return Outcome::Settled;
+        if (mode == RecoveryMode::Report) return Outcome::Finish;
+        if (state.pagesAside) step(set.pages, [&] { return RenameFile(set.pages, entry.pageFile); });
+        if (state.layoutAside) step(set.layout, [&] { return RenameFile(set.layout, entry.parameterFile); });
+        step(entry.parameterFile, SyncFolder);
+        if (state.oldKept) step(set.kept, [&] { return RemoveFile(set.kept); });
+        if (!result) Fail(situation, failedOn, result.error);
+        return Outcome::Finish;
+    }
+    if (mode == RecoveryMode::Report) return Outcome::Undo;
+    // The new parameter file without the new pages: no order of the steps leaves that.
+    if (state.layoutNamed || (!state.oldNamed && !state.oldKept)) {
+        Fail(situation, entry.pageFile, ENOENT);
+        return Outcome::Undo;
+    }
+    if (!state.oldNamed) step(set.kept, [&] { return RenameFile(set.kept, entry.pageFile); });
+    for (const std::string& part : {set.layout, set.pages, set.kept}) {
+        struct stat status {};
+        if (lstat(part.c_str(), &status) == 0) step(part, [&] { return RemoveFile(part); });
+    }
+    step(entry.pageFile, SyncFolder);
+    if (!result) {
+        Fail(situation, failedOn, result.error);
+    } else {
+        EnterCancel(situation);
+    }
+    return Outcome::Undo;
+}
+
+// While vrt-data makes the change it holds the lock on the old page file
+// and on the new one; an editor holds the page file's: while any is held,
+// the change is not touched.
+Outcome RecoverLayoutChange(Situation& situation, RecoveryMode mode) {
+    const JournalEntry& entry = situation.entry;
+    const LayoutChangeSet set = LayoutChangeSetOf(entry.tempName);
+    if (!IsPlainFileName(entry.parameterFile) || !IsPlainFileName(entry.pageFile) || set.layout.empty()) {
+        return Outcome::Settled;
+    }
+    DeletionLocks pageLocks;
+    DeletionLocks newLocks;
+    Outcome outcome = Outcome::Settled;
+    if (LockEverySpelling(entry.pageFile, pageLocks) && LockEverySpelling(set.pages, newLocks)) {
+        outcome = SettleLayoutChange(situation, mode);
+    }
+    ReleaseLocks(newLocks);
+    ReleaseLocks(pageLocks);
+    return outcome;
+}
+
+std::string Sizes(int rows, int columns) { return std::to_string(rows) + " x " + std::to_string(columns); }
+
 std::string Words(const Situation& situation) {
     const JournalEntry& entry = situation.entry;
     if (entry.kind == EntryKind::Fields) return "page " + std::to_string(entry.page) + "'s name line";
+    if (entry.kind == EntryKind::Layout && entry.detail == LayoutChanged) {
+        return "the layout change of " + entry.parameterFile + " to " + Sizes(entry.row, entry.column);
+    }
     if (entry.kind == EntryKind::Layout) {
         return "setup's " + std::string(entry.detail == LayoutCreated ? "new database " : "overwrite of ") +
                entry.parameterFile;
@@ -274,16 +353,26 @@ void RemoveEmptyLeftovers() {
     }
 }
 
-Recovery RecoverLastChange(const std::string& parameterFileName, RecoveryMode mode) {
+std::string VerbOf(RecoveryMode mode, bool done, bool finish) {
+    if (mode == RecoveryMode::Report) return finish ? "is to be finished" : "is to be undone";
+    if (done) return finish ? "was finished" : "was undone";
+    return finish ? "could not be finished" : "could not be undone";
+}
+
+// last gets the journal's last entry (seq 0 for none).
+Recovery RecoverLastChange(const std::string& parameterFileName, RecoveryMode mode, JournalEntry& last) {
     Situation situation;
     situation.parameterFileName = parameterFileName;
     Journal journal;
     if (!OpenJournal(journal, parameterFileName, false) || !IsOpen(journal)) return {};
     const bool found = LastEntry(journal, situation.entry);
     CloseJournal(journal);
+    if (found) last = situation.entry;
     if (!found || situation.entry.kind == EntryKind::Cancel) return {};
     Outcome outcome = Outcome::Settled;
-    if (situation.entry.kind == EntryKind::Layout) {
+    if (situation.entry.kind == EntryKind::Layout && situation.entry.detail == LayoutChanged) {
+        outcome = RecoverLayoutChange(situation, mode);
+    } else if (situation.entry.kind == EntryKind::Layout) {
         outcome = RecoverLayout(situation, mode);
     } else {
         situation.layout.parameterFileName = parameterFileName;
@@ -296,18 +385,60 @@ Recovery RecoverLastChange(const std::string& parameterFileName, RecoveryMode mo
     if (outcome == Outcome::Settled) return recovery;
     recovery.needed = true;
     recovery.done = mode == RecoveryMode::Act && recovery.error == 0;
-    const bool finish = outcome == Outcome::Finish;
-    const std::string verb = mode == RecoveryMode::Report ? (finish ? "is to be finished" : "is to be undone")
-                             : recovery.done             ? (finish ? "was finished" : "was undone")
-                                                         : (finish ? "could not be finished" : "could not be undone");
+    const std::string verb = VerbOf(mode, recovery.done, outcome == Outcome::Finish);
     recovery.message = "A change cut off at " + ClockTime(situation.entry.time) + " " + verb + ": " + Words(situation);
+    return recovery;
+}
+
+// The sets of a layout change of this database cut off before its entry
+// went in: its old files are whole, and the set goes, as does every set
+// that holds nothing any database needs. The set of the journal's last
+// entry is that entry's to settle.
+Recovery RecoverCutOffLayoutChanges(const std::string& parameterFileName, const JournalEntry& last,
+                                    RecoveryMode mode) {
+    const std::vector<LayoutChangeSet> sets = EndedLayoutChangeSets();
+    if (sets.empty()) return {};
+    DatabaseLayout layout;
+    layout.parameterFileName = parameterFileName;
+    LoadParameterFile(layout);
+    const bool lastIsChange = last.kind == EntryKind::Layout && last.detail == LayoutChanged;
+    const std::string settledByEntry = lastIsChange ? LayoutChangeSetOf(last.tempName).layout : "";
+    Recovery recovery;
+    long long cutAt = 0;
+    for (const LayoutChangeSet& set : sets) {
+        if (set.layout == settledByEntry) continue;
+        const CutOffSet weighed = WeighCutOffSet(set, layout.pageFileName);
+        if (weighed == CutOffSet::Elsewhere) continue;
+        struct stat written {};
+        if (weighed == CutOffSet::Here && !recovery.needed && lstat(set.layout.c_str(), &written) == 0) {
+            recovery.needed = true;
+            cutAt = written.st_mtim.tv_sec;
+        }
+        if (mode == RecoveryMode::Report) continue;
+        // The new parameter file first, so that what a failure leaves is a
+        // leftover of no change.
+        for (const std::string& part : {set.layout, set.pages, set.kept}) {
+            struct stat status {};
+            if (lstat(part.c_str(), &status) != 0) continue;
+            if (FileResult removed = RemoveFile(part); !removed && recovery.error == 0 && weighed == CutOffSet::Here) {
+                Fail(recovery, part, removed.error);
+            }
+        }
+    }
+    if (!recovery.needed) return recovery;
+    recovery.done = mode == RecoveryMode::Act && recovery.error == 0;
+    recovery.message = "A change cut off at " + ClockTime(cutAt) + " " + VerbOf(mode, recovery.done, false) +
+                       ": the layout change of " + parameterFileName;
     return recovery;
 }
 
 }  // namespace
 
 Recovery RecoverDatabase(const std::string& parameterFileName, RecoveryMode mode) {
-    Recovery recovery = RecoverLastChange(parameterFileName, mode);
+    JournalEntry last;
+    Recovery recovery = RecoverLastChange(parameterFileName, mode, last);
+    const Recovery cutOff = RecoverCutOffLayoutChanges(parameterFileName, last, mode);
+    if (!recovery.needed) recovery = cutOff;
     if (mode == RecoveryMode::Act) RemoveEmptyLeftovers();
     return recovery;
 }

@@ -25,7 +25,10 @@ struct Recovery {
 // has recovered it itself, and may be in the middle of a change). With
 // Report nothing is changed, and the message says what Act would do. Act
 // also removes the folder's temporary files that hold nothing and whose
-// process has ended: cut off before anything went into them.
+// process has ended: cut off before anything went into them; and the files
+// of a change of this database's layout cut off before its entry went in
+// (storage/journal/LayoutChangeFiles.h), which the message then tells of
+// when the last change needed nothing.
 Recovery RecoverDatabase(const std::string& parameterFileName, RecoveryMode mode = RecoveryMode::Act);
 
 }  // namespace vrt

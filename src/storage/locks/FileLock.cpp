@@ -12,7 +12,7 @@ namespace vrt {
 namespace {
 
 constexpr LockHolder Holders[] = {LockHolder::Editor, LockHolder::DataImport, LockHolder::DataRepair,
-                                   LockHolder::DataForget};
+                                   LockHolder::DataForget, LockHolder::DataLayout};
 
 // The byte whose mark names the holder. Record locks keep no read or write
 // away, so the marks lock no data.

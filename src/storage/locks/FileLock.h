@@ -15,7 +15,7 @@ namespace vrt {
 
 // The page editor, or the vrt-data command that writes the database. Each
 // value is also the byte its mark is kept on.
-enum class LockHolder { Nobody = 0, Editor = 1, DataImport = 2, DataRepair = 3, DataForget = 4 };
+enum class LockHolder { Nobody = 0, Editor = 1, DataImport = 2, DataRepair = 3, DataForget = 4, DataLayout = 5 };
 
 enum class LockState { Taken, HeldElsewhere, NotKept };
 

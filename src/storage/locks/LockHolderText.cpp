@@ -92,6 +92,8 @@ std::string DataCommandName(LockHolder kind) {
             return "check";
         case LockHolder::DataForget:
             return "history";
+        case LockHolder::DataLayout:
+            return "layout";
         case LockHolder::Nobody:
         case LockHolder::Editor:
             break;

@@ -31,7 +31,8 @@ bool StoppedHere(const LockHolding& holding);
 // What the holders do: the file's mark, or where there is none yet, the
 // vrt-data command a holder runs; Nobody for an editor.
 LockHolder HoldingKind(const LockHolding& holding);
-// "import", "check" or "history": the vrt-data command that holds the lock as kind.
+// "import", "check", "history" or "layout": the vrt-data command that holds
+// the lock as kind.
 std::string DataCommandName(LockHolder kind);
 
 }  // namespace vrt

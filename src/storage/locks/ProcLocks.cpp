@@ -87,6 +87,7 @@ LockHolder DataCommandOf(const std::string& cmdline) {
             if (argument == "import") return LockHolder::DataImport;
             if (argument == "check") return LockHolder::DataRepair;
             if (argument == "history") return LockHolder::DataForget;
+            if (argument == "layout") return LockHolder::DataLayout;
             return LockHolder::Nobody;
         }
         start = end;
