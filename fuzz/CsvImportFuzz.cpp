@@ -13,12 +13,12 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "data/DataSource.h"
 #include "data/DataText.h"
-#include "data/ExportCommand.h"
-#include "data/ImportCommand.h"
-#include "storage/ParameterFile.h"
+#include "data/answers/ExportCommand.h"
+#include "data/import/ImportCommand.h"
+#include "data/source/DataSource.h"
 #include "storage/PageRecord.h"
+#include "storage/ParameterFile.h"
 
 namespace vrt {
 namespace {

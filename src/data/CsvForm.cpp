@@ -1,6 +1,6 @@
 #include "data/CsvForm.h"
 
-#include "data/DataSource.h"
+#include "data/source/DataSource.h"
 
 namespace vrt {
 

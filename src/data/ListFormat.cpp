@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "data/DataSource.h"
+#include "data/source/DataSource.h"
 
 namespace vrt {
 

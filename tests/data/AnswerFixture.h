@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "data/DataSource.h"
-#include "data/ExportCommand.h"
+#include "data/answers/ExportCommand.h"
+#include "data/source/DataSource.h"
 
 namespace vrt {
 

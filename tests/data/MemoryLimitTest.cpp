@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "DataFixture.h"
-#include "data/DataSource.h"
+#include "data/source/DataSource.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VRT_ADDRESS_SANITIZER 1

@@ -12,8 +12,8 @@
 
 #include "LayoutChangePlan.h"
 #include "PowerCut.h"
-#include "data/DataSource.h"
-#include "data/layout/LayoutChange.h"
+#include "data/layout/change/LayoutChange.h"
+#include "data/source/DataSource.h"
 #include "editor/EditorRun.h"
 #include "setup/ExistingFiles.h"
 #include "storage/FileWrites.h"

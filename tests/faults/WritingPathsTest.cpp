@@ -12,9 +12,9 @@
 
 #include "FaultSweep.h"
 #include "LayoutChangePlan.h"
-#include "data/CheckCommand.h"
-#include "data/ImportCommand.h"
-#include "data/layout/LayoutChange.h"
+#include "data/check/CheckCommand.h"
+#include "data/import/ImportCommand.h"
+#include "data/layout/change/LayoutChange.h"
 #include "editor/EditorRun.h"
 #include "grid/GridDrawing.h"
 #include "setup/SetupRun.h"

@@ -9,9 +9,9 @@
 
 #include "common/FileErrors.h"
 #include "data/DataText.h"
-#include "data/DatabaseHold.h"
 #include "data/history/JournalLines.h"
 #include "data/history/LocalTime.h"
+#include "data/source/DatabaseHold.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
 #include "storage/journal/Journal.h"

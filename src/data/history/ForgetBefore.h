@@ -4,7 +4,7 @@
 
 #include <iosfwd>
 
-#include "data/DataSource.h"
+#include "data/source/DataSource.h"
 
 namespace vrt {
 

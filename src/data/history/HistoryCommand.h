@@ -5,8 +5,8 @@
 #include <iosfwd>
 #include <optional>
 
-#include "data/DataSource.h"
 #include "data/ListFormat.h"
+#include "data/source/DataSource.h"
 
 namespace vrt {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "data/DataSource.h"
+#include "data/source/DataSource.h"
 
 namespace vrt {
 

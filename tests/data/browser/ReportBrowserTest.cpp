@@ -14,10 +14,10 @@
 #include <regex>
 #include <sstream>
 
-#include "AnswerFixture.h"
-#include "DataFixture.h"
-#include "data/HeatScale.h"
-#include "data/ReportPrint.h"
+#include "data/AnswerFixture.h"
+#include "data/DataFixture.h"
+#include "data/report/HeatScale.h"
+#include "data/report/ReportPrint.h"
 
 namespace vrt {
 namespace {
