@@ -11,8 +11,8 @@
 
 #include "AnswerFixture.h"
 #include "DataFixture.h"
-#include "data/history/LocalTime.h"
 #include "data/history/TurnBack.h"
+#include "data/history/lines/LocalTime.h"
 #include "storage/PageFile.h"
 #include "storage/journal/Journal.h"
 #include "support/TestDatabase.h"

@@ -9,8 +9,8 @@
 
 #include "common/FileErrors.h"
 #include "data/DataText.h"
-#include "data/history/JournalLines.h"
-#include "data/history/LocalTime.h"
+#include "data/history/lines/JournalLines.h"
+#include "data/history/lines/LocalTime.h"
 #include "data/source/DatabaseHold.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"

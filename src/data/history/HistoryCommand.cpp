@@ -7,9 +7,9 @@
 
 #include "common/FileErrors.h"
 #include "data/DataText.h"
-#include "data/history/ChangeLines.h"
-#include "data/history/JournalLines.h"
-#include "data/history/UserNames.h"
+#include "data/history/lines/ChangeLines.h"
+#include "data/history/lines/JournalLines.h"
+#include "data/history/lines/UserNames.h"
 #include "storage/FileNames.h"
 #include "storage/PageRecord.h"
 #include "storage/ParameterFile.h"

@@ -7,8 +7,8 @@
 
 #include "common/FileErrors.h"
 #include "data/DataText.h"
-#include "data/history/JournalLines.h"
-#include "data/history/LocalTime.h"
+#include "data/history/lines/JournalLines.h"
+#include "data/history/lines/LocalTime.h"
 #include "storage/FileNames.h"
 #include "storage/journal/Journal.h"
 

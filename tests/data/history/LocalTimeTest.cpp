@@ -1,4 +1,4 @@
-#include "data/history/LocalTime.h"
+#include "data/history/lines/LocalTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "data/history/ChangeLines.h"
+#include "data/history/lines/ChangeLines.h"
 
 #include "data/CsvForm.h"
 

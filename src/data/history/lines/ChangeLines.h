@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "data/ListFormat.h"
-#include "data/history/LocalTime.h"
+#include "data/history/lines/LocalTime.h"
 #include "storage/journal/JournalEntry.h"
 
 namespace vrt {

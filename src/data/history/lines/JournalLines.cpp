@@ -1,4 +1,4 @@
-#include "data/history/JournalLines.h"
+#include "data/history/lines/JournalLines.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "data/history/UserNames.h"
+#include "data/history/lines/UserNames.h"
 
 #include <pwd.h>
 #include <unistd.h>
