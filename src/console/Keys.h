@@ -35,6 +35,11 @@ inline const std::string KeyCtrlUp{'\0', '\x8D'};
 inline const std::string KeyCtrlDown{'\0', '\x91'};
 inline const std::string KeyCtrlLeft{'\0', 's'};
 inline const std::string KeyCtrlRight{'\0', 't'};
+// Shift with an arrow, as terminals send it: it stretches a block of cells.
+inline const std::string KeyShiftUp{'\0', '\x99'};
+inline const std::string KeyShiftDown{'\0', '\x9A'};
+inline const std::string KeyShiftLeft{'\0', '\x9B'};
+inline const std::string KeyShiftRight{'\0', '\x9C'};
 inline const std::string KeyEnter{'\r'};
 inline const std::string KeyEsc{'\x1b'};
 inline const std::string KeyTab{'\t'};
@@ -53,5 +58,34 @@ inline const std::string KeyNotInCodePage{'\0', '\xFF'};
 inline const std::string KeyFilesChanged{'\0', '\xFE'};
 
 inline bool IsExtendedKey(const std::string& key) { return key.size() == 2 && key[0] == '\0'; }
+
+// A paste: the text the terminal sent between its paste brackets, in code
+// page 437, as one key, so that it never acts as the keys it holds. Only
+// where text is typed is it taken, as typed characters.
+inline const std::string PastePrefix{'\0', '\xFD'};
+inline std::string PasteKey(const std::string& text) { return PastePrefix + text; }
+inline bool IsPaste(const std::string& key) { return key.compare(0, PastePrefix.size(), PastePrefix) == 0; }
+inline std::string PastedText(const std::string& key) { return IsPaste(key) ? key.substr(PastePrefix.size()) : ""; }
+
+// A mouse report, in terminals that send them: what was done, and the
+// screen cell (row and column from 1) it was done on.
+enum class MouseAction : char { Press = 'P', Release = 'R', WheelUp = 'U', WheelDown = 'D' };
+struct MouseEvent {
+    MouseAction action = MouseAction::Press;
+    int row = 0;
+    int column = 0;
+};
+inline const std::string MousePrefix{'\0', '\xFC'};
+inline std::string MouseKey(const MouseEvent& event) {
+    return MousePrefix + static_cast<char>(event.action) + static_cast<char>(event.row) +
+           static_cast<char>(event.column);
+}
+inline bool ReadMouseKey(const std::string& key, MouseEvent& event) {
+    if (key.size() != MousePrefix.size() + 3 || key.compare(0, MousePrefix.size(), MousePrefix) != 0) return false;
+    event.action = static_cast<MouseAction>(key[2]);
+    event.row = static_cast<unsigned char>(key[3]);
+    event.column = static_cast<unsigned char>(key[4]);
+    return true;
+}
 
 }  // namespace vrt
