@@ -4,8 +4,8 @@
 // run on what the kill left, finds the old database whole or the new one,
 // says which, and leaves no temporary file; check then finds nothing.
 // Once on the small database of the other tests, at every call; once on
-// 100,000 pages of 17 rows by 100 columns, at every call but the writes of
-// the pages in between.
+// 100,000 pages (10,000 under the sanitizers) of 17 rows by 100 columns, at
+// every call but the writes of the pages in between.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -183,8 +183,16 @@ TEST(LayoutKill, KilledBeforeAnyOfItsCallsTheNextStartHasTheOldDatabaseOrTheNew)
         [](const std::string&, std::size_t) { return true; });
 }
 
+// Under the sanitizers every kill costs some twenty times as much: there the
+// pages are fewer (the end-to-end test kills the real program on 100,000).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int KilledPages = 10000;
+#else
+constexpr int KilledPages = 100000;
+#endif
+
 // 17 rows of 100 columns: 1,755 bytes a page, 175 MB for 100,000 pages.
-TEST(LayoutKill, OnAHundredThousandPagesKilledAtEachCallButTheWritesBetween) {
+TEST(LayoutKill, OnManyFullPagesKilledAtEachCallButTheWritesBetween) {
     TempDirectory dir;
     std::vector<std::string> rows, columns;
     for (int row = 1; row <= MaxRows; ++row) rows.push_back("R" + std::to_string(row));
@@ -193,8 +201,8 @@ TEST(LayoutKill, OnAHundredThousandPagesKilledAtEachCallButTheWritesBetween) {
     const std::size_t cells = CellsOf(layout);
     Files old;
     old.parameters = EncodeParameterFile(layout);
-    old.pages.reserve(100000 * (cells + NameWidth + DepartmentWidth));
-    for (int n = 1; n <= 100000; ++n) {
+    old.pages.reserve(KilledPages * (cells + NameWidth + DepartmentWidth));
+    for (int n = 1; n <= KilledPages; ++n) {
         std::string record(cells, static_cast<char>(EmptyCell));
         for (std::size_t i = static_cast<std::size_t>(n % 7); i < cells; i += 7) {
             record[i] = static_cast<char>(MarkedCell);
