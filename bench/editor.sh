@@ -2,7 +2,8 @@
 # The page editor on the largest database (17 rows, 100 columns one screen
 # column wide, row titles 4 wide, 10,000 pages): terminal bytes per key,
 # the latency of an arrow key, Insert and Delete on page 1 against moving the
-# same bytes once, and the CPU share while the editor waits for a key.
+# same bytes once, F2 and Delete of the last page on 100,000 pages against
+# Enter, and the CPU share while the editor waits for a key.
 #
 # Bytes and times come from vrt in a pseudo-terminal of 80 x 25 with
 # TERM=xterm-256color. Each key is written on its own once the answer to the
@@ -21,9 +22,21 @@
 # file is on disk and in its place. The yardstick moves the page file's bytes
 # once: a copy of it into a new file, then fsync, as cp and sync -f do
 # (bench/insert_delete.cpp weighs storage's Insert and Delete, at page 1 and
-# at the last page, against the same yardstick). Idle CPU is utime + stime
-# from /proc/PID/stat over 5 s (clock ticks, so it reads in steps of 0.2 %),
-# and the scheduler's finer count from /proc/PID/schedstat beside it.
+# at the last page, against the same yardstick).
+#
+# F2 on 100,000 pages (175 MB), which puts the blank page at the file's end
+# in place, is timed from the key to the last byte of its answer against
+# Enter on the same database in the same editor, key to last byte as well,
+# medians of F2Rounds rounds: Right and Left (untimed, so that no note of the
+# round before is cleared by Enter), Enter twice (a mark set and taken off),
+# F2, then Delete of the page F2 added (answered y, timed from that Enter to
+# the last byte, which cuts the file where the page began), so that the
+# page file ends as it began. Budget: F2 at most twice an Enter; the Delete
+# of the last page is printed beside it, with no budget.
+#
+# Idle CPU is utime + stime from /proc/PID/stat over 5 s (clock ticks, so it
+# reads in steps of 0.2 %), and the scheduler's finer count from
+# /proc/PID/schedstat beside it.
 #
 # With VRT_BENCH_FIGURES naming a file, each figure is also added to it as a
 # line of tab-separated fields: group, figure, value, budget, verdict.
@@ -37,7 +50,7 @@ if [ ! -x "$binary" ]; then
     exit 1
 fi
 exec python3 - "$binary" "$(dirname "$0")" <<'PY'
-import os, random, re, shutil, statistics, subprocess, sys, tempfile, time
+import hashlib, os, random, re, shutil, statistics, subprocess, sys, tempfile, time
 binary = sys.argv[1]
 sys.dont_write_bytecode = True
 sys.path.insert(0, sys.argv[2])
@@ -50,12 +63,15 @@ PageDowns = 5
 LatencyCycles = 50
 EnterPresses = 20
 InsertDeletePairs = 5
+F2Pages = 100000
+F2Rounds = 15
 
 # The keys as xterm sends them in keypad mode, and as tmux names them.
 PtyKeys = {"Right": b"\x1bOC", "Left": b"\x1bOD", "Up": b"\x1bOA", "Down": b"\x1bOB",
-           "NPage": b"\x1b[6~", "PPage": b"\x1b[5~", "IC": b"\x1b[2~", "DC": b"\x1b[3~", "Enter": b"\r"}
+           "NPage": b"\x1b[6~", "PPage": b"\x1b[5~", "IC": b"\x1b[2~", "DC": b"\x1b[3~", "Enter": b"\r",
+           "F2": b"\x1bOQ"}
 
-def make_database(directory):
+def make_database(directory, pages=Pages):
     with open(os.path.join(directory, "vRT.dbs"), "wb") as f:
         f.write(b"BIG.VRT\r\n")
     lines = ["BIG.@#@", " %d " % Rows, " %d " % TitleWidth, " %d " % Columns, " 1 "]
@@ -66,10 +82,14 @@ def make_database(directory):
     generator = random.Random(4711)
     marks = bytes(2 if b & 1 else 32 for b in range(256))
     with open(os.path.join(directory, "BIG.@#@"), "wb") as f:
-        for n in range(1, Pages + 1):
+        for n in range(1, pages + 1):
             f.write(generator.randbytes(Rows * Columns).translate(marks))
             f.write(("Person %05d" % n).ljust(NameWidth).encode())
             f.write(("Department %d" % (n % 7)).ljust(DepartmentWidth).encode())
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.file_digest(f, "sha256").hexdigest()
 
 def copy_database(source, target):
     os.makedirs(target)
@@ -302,6 +322,38 @@ try:
         edited = f.read()
     if edited != generated:
         sys.exit("editor: the page file is not as the keys should have left it; no figures")
+    run.stop()
+    run = None
+
+    # F2 and Delete of the last page on 100,000 pages, against Enter.
+    large = os.path.join(work, "large")
+    os.makedirs(large)
+    make_database(large, F2Pages)
+    large_pages = os.path.join(large, "BIG.@#@")
+    generated_digest = digest(large_pages)
+    run = PtyRun(large)
+    if not run.read_until(b"Press a number"):
+        sys.exit("editor: the menu did not appear on %d pages" % F2Pages)
+    for _ in range(20):
+        os.write(run.master, b"2")
+        if run.read_until(b"Record", 0.5):
+            break
+    else:
+        sys.exit("editor: the editor did not open on %d pages" % F2Pages)
+    run.settle()
+    large_enters, appends, cuts = [], [], []
+    for _ in range(F2Rounds):
+        run.press("Right")
+        run.press("Left")
+        large_enters += [run.press("Enter")[2], run.press("Enter")[2]]
+        appends.append(run.press("F2")[2])
+        run.press("DC")
+        run.answer(b"y")
+        cuts.append(run.press("Enter")[2])
+    if None in large_enters or None in appends or None in cuts:
+        sys.exit("editor: Enter, F2 or Delete gave no answer on %d pages" % F2Pages)
+    if digest(large_pages) != generated_digest:
+        sys.exit("editor: the %d-page file is not as the keys should have left it; no figures" % F2Pages)
 
     # ---- the figures ---------------------------------------------------------
     def verdict(ok):
@@ -347,6 +399,17 @@ try:
               % (name, Pages, e, moving / 1e6, y, e / y, verdict(e <= 2 * y), InsertDeletePairs))
         record("%s on page 1 of %d against copying the pages once" % (name, Pages), "%.1f ms against %.1f ms, ratio %.2f" % (e, y, e / y),
                "ratio at most 2", e <= 2 * y)
+
+    large_enter = statistics.median(large_enters) * 1000
+    append = statistics.median(appends) * 1000
+    print("editor F2 on %d pages, key to last byte: %.2f ms, Enter there %.2f ms, ratio %.2f (%s the budget of 2), median of %d"
+          % (F2Pages, append, large_enter, append / large_enter, verdict(append <= 2 * large_enter), F2Rounds))
+    record("F2 on %d pages against Enter" % F2Pages,
+           "%.2f ms against %.2f ms, ratio %.2f" % (append, large_enter, append / large_enter), "ratio at most 2",
+           append <= 2 * large_enter)
+    cut = statistics.median(cuts) * 1000
+    print("editor Delete of the last of %d pages, key to last byte: %.2f ms, ratio %.2f to Enter there (no budget), median of %d"
+          % (F2Pages, cut, cut / large_enter, F2Rounds))
 
     print("editor idle: cpu %.2f %% of one core by /proc/PID/stat (%.3f %% by schedstat) over %.1f s (%s the budget of 0.5 %%)"
           % (idle_stat, idle_sched, elapsed, verdict(idle_stat <= 0.5)))

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Prints the figures: start-up against a minimal curses program, idle CPU and
 # memory, the main menu's cost while it waits, the table viewer's, the page
-# editor's, the journal's, the viewer following an editor in another window,
-# several editors on one database and vrt-data's; at the end one table of
-# every figure with its budget and a verdict. Each part prints its own lines
-# as it goes and adds its figures to the file named by VRT_BENCH_FIGURES, from
-# which the table is made.
+# editor's (its block and the mouse among them), the journal's, the viewer
+# following an editor in another window, several editors on one database and
+# vrt-data's; at the end one table of every figure with its budget and a
+# verdict. Each part prints its own lines as it goes and adds its figures to
+# the file named by VRT_BENCH_FIGURES, from which the table is made.
 #
 # usage: bash bench/run.sh BUILD_DIR   (a build with -DVRT_BENCH=ON)
 set -u
@@ -29,6 +29,7 @@ done
 run_part viewer.sh bash "$here/viewer.sh" "$build"
 run_part editor.sh bash "$here/editor.sh" "$build"
 run_part keys.sh bash "$here/keys.sh" "$build"
+run_part block.sh bash "$here/block.sh" "$build"
 run_part journal.sh bash "$here/journal.sh" "$build"
 run_part follow.sh bash "$here/follow.sh" "$build"
 run_part team.sh bash "$here/team.sh" "$build"

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Version.h"
@@ -12,10 +13,19 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: vrt [--help | --version]\n"
+    "usage: vrt [--no-mouse | --help | --version]\n"
     "Keeps small two-dimensional databases in the current directory.\n"
     "Run it without arguments in the folder that holds the databases.\n"
+    "--no-mouse (or VRT_MOUSE=0 in the environment) leaves the mouse to the\n"
+    "terminal, to select text with.\n"
     "The manual page vrt(1) describes its screens, keys and files.\n";
+
+// The mouse is the program's unless the command line or the environment
+// leaves it to the terminal.
+bool MouseWanted(bool noMouseFlag) {
+    const char* setting = std::getenv("VRT_MOUSE");
+    return !noMouseFlag && !(setting != nullptr && std::strcmp(setting, "0") == 0);
+}
 
 }  // namespace
 
@@ -28,7 +38,8 @@ int main(int argc, char** argv) {
         std::printf("vrt %s\n", VRT_VERSION);
         return 0;
     }
-    if (argc > 1) {
+    const bool noMouse = argc == 2 && std::strcmp(argv[1], "--no-mouse") == 0;
+    if (argc > 1 && !noMouse) {
         std::fprintf(stderr, "vrt: unexpected argument\n%s", Usage);
         return 2;
     }
@@ -36,7 +47,7 @@ int main(int argc, char** argv) {
         std::fputs("vrt: standard input and output must be a terminal\n", stderr);
         return 1;
     }
-    vrt::Platform platform = vrt::StartTerminal();
+    vrt::Platform platform = vrt::StartTerminal({.mouse = MouseWanted(noMouse)});
     vrt::Console console{vrt::Screen{}, platform};
     vrt::RunProgram(console);
     vrt::StopTerminal();

@@ -40,6 +40,15 @@ inline const std::string KeyShiftUp{'\0', '\x99'};
 inline const std::string KeyShiftDown{'\0', '\x9A'};
 inline const std::string KeyShiftLeft{'\0', '\x9B'};
 inline const std::string KeyShiftRight{'\0', '\x9C'};
+// The arrow of a Shift with an arrow, and any other key as it is: screens
+// without a block take Shift with an arrow as the arrow, as on the PC.
+inline std::string PlainArrow(const std::string& key) {
+    if (key == KeyShiftUp) return KeyUp;
+    if (key == KeyShiftDown) return KeyDown;
+    if (key == KeyShiftLeft) return KeyLeft;
+    if (key == KeyShiftRight) return KeyRight;
+    return key;
+}
 inline const std::string KeyEnter{'\r'};
 inline const std::string KeyEsc{'\x1b'};
 inline const std::string KeyTab{'\t'};
@@ -66,6 +75,10 @@ inline const std::string PastePrefix{'\0', '\xFD'};
 inline std::string PasteKey(const std::string& text) { return PastePrefix + text; }
 inline bool IsPaste(const std::string& key) { return key.compare(0, PastePrefix.size(), PastePrefix) == 0; }
 inline std::string PastedText(const std::string& key) { return IsPaste(key) ? key.substr(PastePrefix.size()) : ""; }
+// In a paste's text, a character that code page 437 has no byte for: like
+// KeyNotInCodePage, where text is typed it only sounds the error tone. Line
+// ends and other control characters stand as their own bytes.
+inline constexpr char PastedNotInCodePage = '\0';
 
 // A mouse report, in terminals that send them: what was done, and the
 // screen cell (row and column from 1) it was done on.

@@ -35,7 +35,7 @@ struct Platform {
     // Milliseconds on a clock that never jumps.
     std::function<double()> monotonicMs;
     std::function<void(double ms)> sleepMs;
-    // The 50 Hz error tone, for about one clock tick.
+    // The error tone. It returns at once: the tone holds up no key after it.
     std::function<void()> buzz;
     // Reals in [0, 1), and a restart of their sequence from a seed.
     std::function<double()> random;

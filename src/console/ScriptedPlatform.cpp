@@ -78,10 +78,7 @@ Platform ScriptedPlatform(Script& script) {
         script.nowMs += ms;
         if (script.keys.empty() && script.nowMs > script.lastTypedMs + script.idleAfterEndMs + 60000) throw ScriptEnded();
     };
-    platform.buzz = [&script] {
-        ++script.buzzes;
-        script.nowMs += 1000.0 / 18.2;
-    };
+    platform.buzz = [&script] { ++script.buzzes; };
     platform.random = [&script] { return NextReal(script.generator); };
     platform.reseed = [&script](std::uint32_t seed) { script.generator.seed(seed); };
     platform.present = [&script](const Screen&) { ++script.presents; };

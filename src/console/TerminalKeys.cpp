@@ -5,6 +5,8 @@
 
 #include "console/Cp437.h"
 #include "console/Keys.h"
+#include "console/TerminalMouse.h"
+#include "console/TerminalUtf8.h"
 
 namespace vrt {
 
@@ -16,6 +18,9 @@ constexpr int Shift = 2;
 constexpr int Ctrl = 5;
 constexpr int CtrlShift = 6;
 constexpr std::size_t MaxSequenceLength = 32;
+// A mouse report in the older form: this and three bytes.
+constexpr std::string_view X10MouseStart = "\x1b[M";
+constexpr std::size_t X10ReportLength = 6;
 
 // What was found at the start of the bytes: its length (0 when the bytes end
 // before it does) and its key ("" for one that is dropped).
@@ -30,18 +35,21 @@ bool IsFinal(char c) { return c >= 0x40 && c <= 0x7E; }
 
 struct ArrowKey {
     const std::string& plain;
+    const std::string& shift;
     const std::string& ctrl;
 };
-const std::array<ArrowKey, 4> Arrows{{
-    {KeyUp, KeyCtrlUp}, {KeyDown, KeyCtrlDown}, {KeyRight, KeyCtrlRight}, {KeyLeft, KeyCtrlLeft}}};
+const std::array<ArrowKey, 4> Arrows{{{KeyUp, KeyShiftUp, KeyCtrlUp},
+                                      {KeyDown, KeyShiftDown, KeyCtrlDown},
+                                      {KeyRight, KeyShiftRight, KeyCtrlRight},
+                                      {KeyLeft, KeyShiftLeft, KeyCtrlLeft}}};
 
-// Shift with an arrow is the arrow, as the PC gave it; Ctrl with an arrow is
-// a key of its own; other modifiers, and modifiers with other keys, drop it.
+// Shift with an arrow and Ctrl with an arrow are keys of their own; other
+// modifiers, and modifiers with other keys, drop it.
 std::string ModifiedKey(const std::string& key, int modifier) {
     if (key.empty() || modifier == NoModifier) return key;
     for (const ArrowKey& arrow : Arrows) {
         if (key != arrow.plain) continue;
-        if (modifier == Shift) return arrow.plain;
+        if (modifier == Shift) return arrow.shift;
         if (modifier == Ctrl) return arrow.ctrl;
     }
     return NoKey;
@@ -130,6 +138,23 @@ std::string LetterWithNumbers(char final, const std::vector<int>& numbers) {
     return NoKey;
 }
 
+// ESC [ < button ; column ; row and M or m, the whole sequence given.
+std::string SgrMouseKey(std::string_view sequence) {
+    const char final = sequence.back();
+    std::vector<int> numbers;
+    if ((final != 'M' && final != 'm') || !ParseNumbers(sequence.substr(3, sequence.size() - 4), numbers) ||
+        numbers.size() != 3) {
+        return NoKey;
+    }
+    return MouseReportKey(numbers[0], numbers[1], numbers[2], final == 'm');
+}
+
+// ESC [ M and three bytes, each 32 more than the button, column and row.
+std::string X10MouseKey(std::string_view report) {
+    const auto value = [&report](std::size_t at) { return static_cast<unsigned char>(report[at]) - 32; };
+    return MouseReportKey(value(3), value(4), value(5), false);
+}
+
 // ESC [ parameters final, the whole sequence given.
 std::string ControlSequenceKey(std::string_view sequence) {
     if (sequence[2] == '[') {
@@ -137,6 +162,7 @@ std::string ControlSequenceKey(std::string_view sequence) {
         const char letter = sequence[3];
         return letter >= 'A' && letter <= 'E' ? NumberKey(11 + (letter - 'A')) : NoKey;
     }
+    if (sequence[2] == '<') return SgrMouseKey(sequence);
     const char final = sequence.back();
     std::vector<int> numbers;
     if (!ParseNumbers(sequence.substr(2, sequence.size() - 3), numbers)) return NoKey;
@@ -169,34 +195,12 @@ std::string SingleShiftKey(std::string_view sequence) {
     return LetterWithNumbers(final, numbers);
 }
 
-// The length of the UTF-8 character a lead byte starts; 0 for a byte that
-// starts none.
-std::size_t Utf8Length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-// One character, in UTF-8, at the start of the bytes.
+// One character, in UTF-8, at the start of the bytes; bytes that make none
+// are dropped, a sequence broken off up to the byte that broke it.
 Scanned ScanCharacter(std::string_view bytes) {
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    const std::size_t length = Utf8Length(lead);
-    if (length == 0) return {1, NoKey};
-    if (length == 1) return {1, DecodeCharacter(lead)};
-    std::uint32_t character = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i == bytes.size()) return {};
-        const auto next = static_cast<unsigned char>(bytes[i]);
-        if ((next & 0xC0) != 0x80) return {i, NoKey};  // broken off: dropped up to the byte that broke it
-        character = character << 6 | (next & 0x3F);
-    }
-    constexpr std::uint32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (character < Smallest[length] || (character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF) {
-        return {length, NoKey};
-    }
-    return {length, DecodeCharacter(character)};
+    const Utf8Character character = ScanUtf8(bytes);
+    if (character.length == 0) return {};
+    return {character.length, character.valid ? DecodeCharacter(character.value) : NoKey};
 }
 
 // How far a sequence after ESC [ or ESC O goes: parameters, for CSI
@@ -233,7 +237,7 @@ std::string KnownKey(std::string_view sequence, const std::vector<KeySequence>& 
 
 // What starts with ESC: a CSI or SS3 sequence, ESC and a character (Alt and
 // the character, also Alt with a sequence as ESC ESC [ A), or Esc alone
-// before another ESC.
+// before another ESC, or before a paste or a mouse report.
 Scanned ScanEscape(std::string_view bytes, const std::vector<KeySequence>& terminalKeys) {
     if (bytes.size() < 2) return {};
     const char second = bytes[1];
@@ -248,6 +252,8 @@ Scanned ScanEscape(std::string_view bytes, const std::vector<KeySequence>& termi
         if (bytes[2] != '[' && bytes[2] != 'O') return {1, KeyEsc};
         const Scanned alted = ScanEscape(bytes.substr(1), {});
         if (alted.length == 0) return {};
+        // No one types Alt with a paste or a click: this is Esc just before one.
+        if (bytes.substr(1, PasteStart.size()) == PasteStart || alted.key.starts_with(MousePrefix)) return {1, KeyEsc};
         return {1 + alted.length, NoKey};
     } else {
         const Scanned character = ScanCharacter(bytes.substr(1));
@@ -257,6 +263,10 @@ Scanned ScanEscape(std::string_view bytes, const std::vector<KeySequence>& termi
     const std::string_view sequence = bytes.substr(0, length);
     std::string key = KnownKey(sequence, terminalKeys);
     if (!key.empty()) return {length, std::move(key)};
+    if (sequence == X10MouseStart) {
+        if (bytes.size() < X10ReportLength) return {};
+        return {X10ReportLength, X10MouseKey(bytes.substr(0, X10ReportLength))};
+    }
     if (second == '[') return {length, ControlSequenceKey(sequence)};
     if (second == 'O') return {length, SingleShiftKey(sequence)};
     return {length, NoKey};  // Alt and a character
@@ -283,12 +293,27 @@ std::string DecodeCharacter(std::uint32_t character) {
     return std::string(1, static_cast<char>(code));
 }
 
-DecodedInput DecodeInput(std::string_view bytes, bool whole, const std::vector<KeySequence>& terminalKeys) {
+DecodedInput DecodeInput(KeyDecoder& decoder, std::string_view bytes, bool whole) {
     DecodedInput decoded;
     std::size_t at = 0;
-    while (at < bytes.size()) {
+    for (;;) {
+        if (decoder.paste.open) {
+            const PasteRead read = ContinuePaste(decoder.paste, bytes.substr(at), whole);
+            at += read.used;
+            if (!read.ended) break;
+            const std::string text = decoder.paste.dropped ? std::string() : PasteText(decoder.paste.bytes);
+            // A paste of nothing is no key.
+            if (!text.empty()) decoded.keys.push_back(PasteKey(text));
+            decoder.paste = PasteUnderway{};
+        }
+        if (at == bytes.size()) break;
         const std::string_view rest = bytes.substr(at);
-        Scanned scanned = rest[0] == Esc ? ScanEscape(rest, terminalKeys) : ScanCharacter(rest);
+        if (rest.substr(0, PasteStart.size()) == PasteStart) {
+            decoder.paste.open = true;
+            at += PasteStart.size();
+            continue;
+        }
+        Scanned scanned = rest[0] == Esc ? ScanEscape(rest, decoder.terminalKeys) : ScanCharacter(rest);
         if (scanned.length == 0) {
             if (!whole) break;
             // Nothing more is coming: an Esc on its own is the key, and the

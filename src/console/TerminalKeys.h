@@ -9,14 +9,17 @@
 // whole, so that it never reads as Esc and letters. Known are the arrows,
 // Page Up and Down, Insert, Delete, Home, End, F1 to F12 and keypad Enter in
 // the forms of the common terminals, and the ones the terminal's own terminfo
-// entry names. Shift with an arrow is the arrow, as on the PC; Ctrl with an
-// arrow is a key of its own; any other key with a modifier is dropped.
+// entry names. Shift with an arrow and Ctrl with an arrow are keys of their
+// own; any other key with a modifier is dropped. A bracketed paste is one key
+// (TerminalPaste), and so is a mouse report (TerminalMouse).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/TerminalPaste.h"
 
 namespace vrt {
 
@@ -31,12 +34,20 @@ struct DecodedInput {
     std::size_t used = 0;           // bytes decoded; the rest begins a key not yet complete
 };
 
+// What the decoding carries from one read to the next.
+struct KeyDecoder {
+    // The sequences of the terminal's own entry; they come before the forms
+    // of the common terminals.
+    std::vector<KeySequence> terminalKeys;
+    PasteUnderway paste;
+};
+
 // Decodes the bytes read so far. A sequence or UTF-8 character that the end
 // cuts off is left undecoded unless `whole` says no more bytes are coming;
 // then an Esc on its own (or two) is the Esc key and anything else is
-// dropped. terminalKeys are the sequences of the terminal's own entry; they
-// come before the forms of the common terminals.
-DecodedInput DecodeInput(std::string_view bytes, bool whole, const std::vector<KeySequence>& terminalKeys);
+// dropped. A paste whose end has not come yet is taken into the decoder's
+// paste, all but a start of its end bracket; with `whole` it ends there.
+DecodedInput DecodeInput(KeyDecoder& decoder, std::string_view bytes, bool whole);
 
 // One typed character (a Unicode code point): control codes as the PC gave
 // them, Enter and Backspace whichever byte the terminal sends, a character of

@@ -38,6 +38,7 @@ constexpr double BuzzMs = 1000.0 / 18.2;  // one clock tick
 
 std::mt19937 generator;
 bool filesChanged = false;  // a watched file changed since waitKey last said so
+double lastToneMs = -1e9;   // when the tone was last asked for
 
 // Keys typed while the terminal is too small are dropped.
 std::string NextKey() {
@@ -125,10 +126,14 @@ double SecondsSinceMidnight() {
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// A terminal has no 50 Hz tone: its bell, rung at once and never held for
+// the tone's length, so that the keys after it are not held up. Tones asked
+// for one upon another, as by keys typed or pasted in a burst, ring once:
+// each within a tone's length of the one before is part of it.
 void Buzz() {
-    // A terminal has no 50 Hz tone: its bell, and the tone's length in time.
-    RingBell();
-    SleepMs(BuzzMs);
+    const double now = NowMs();
+    if (now - lastToneMs >= BuzzMs) RingBell();
+    lastToneMs = now;
 }
 
 Platform MakePlatform() {
@@ -158,9 +163,9 @@ Platform MakePlatform() {
 
 }  // namespace
 
-Platform StartTerminal() {
+Platform StartTerminal(const TerminalOptions& options) {
     if (SessionActive()) return MakePlatform();
-    OpenSession();
+    OpenSession(options.mouse);
     StartInput();
     StartOutput();
     timespec now{};

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "console/TerminalInput.h"
 #include "console/TerminalOutput.h"
@@ -40,10 +42,20 @@ struct SessionState {
     termios programModes{};  // the terminal as the program runs it
     bool haveProgramModes = false;
     cc_t suspendCharacter = _POSIX_VDISABLE;  // the shell's, given back with the key
-    // sgr0, cnorm and rmcup, for the crash handler.
+    bool mouseReports = false;  // asked for at the start
+    // The terminal's modes off, then sgr0, cnorm and rmcup, for the crash handler.
     char restoreBytes[512] = {};
     std::size_t restoreLength = 0;
 };
+
+// The terminal's modes the program runs in: pastes in brackets, so that a
+// paste never reads as keys, and, unless left to the terminal, mouse reports
+// of presses, releases and the wheel in the SGR form. Given back on every way
+// out, and while the program is suspended.
+constexpr std::string_view PasteModeOn = "\x1b[?2004h";
+constexpr std::string_view PasteModeOff = "\x1b[?2004l";
+constexpr std::string_view MouseModesOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view MouseModesOff = "\x1b[?1006l\x1b[?1000l";
 
 SessionState session;
 
@@ -97,15 +109,29 @@ void OnSuspend(int) {
     Wake();
 }
 
-// Async-signal-safe: puts the terminal back as the shell had it.
-void EmergencyRestore() {
+// Writes the bytes to the terminal, as many as it takes; async-signal-safe.
+void WriteAll(const char* bytes, std::size_t length) {
     std::size_t written = 0;
-    while (written < session.restoreLength) {
-        const ssize_t n = write(STDOUT_FILENO, session.restoreBytes + written, session.restoreLength - written);
+    while (written < length) {
+        const ssize_t n = write(STDOUT_FILENO, bytes + written, length - written);
         if (n <= 0) break;
         written += static_cast<std::size_t>(n);
     }
+}
+
+// Async-signal-safe: puts the terminal back as the shell had it.
+void EmergencyRestore() {
+    WriteAll(session.restoreBytes, session.restoreLength);
     if (session.haveSavedTermios) tcsetattr(STDIN_FILENO, TCSANOW, &session.savedTermios);
+}
+
+// Sends the program's terminal modes on or off, after any frame still held
+// in standard output's buffer.
+void SendTerminalModes(bool on) {
+    std::string bytes(on ? PasteModeOn : PasteModeOff);
+    if (session.mouseReports) bytes = on ? bytes + std::string(MouseModesOn) : std::string(MouseModesOff) + bytes;
+    std::fflush(stdout);
+    WriteAll(bytes.data(), bytes.size());
 }
 
 void OnCrash(int signal) {
@@ -138,6 +164,10 @@ void RemoveHandlers() {
     std::signal(SIGTSTP, SIG_DFL);
 }
 
+void AppendRestoreByte(char c) {
+    if (session.restoreLength + 1 < sizeof session.restoreBytes) session.restoreBytes[session.restoreLength++] = c;
+}
+
 // Appends a terminfo string without its padding ($<...>).
 void AppendCapability(const char* name) {
     const char* value = tigetstr(name);
@@ -150,12 +180,16 @@ void AppendCapability(const char* name) {
                 continue;
             }
         }
-        if (session.restoreLength + 1 < sizeof session.restoreBytes) session.restoreBytes[session.restoreLength++] = *p;
+        AppendRestoreByte(*p);
     }
 }
 
 void PrepareEmergencyRestore() {
     session.restoreLength = 0;
+    if (session.mouseReports) {
+        for (const char c : MouseModesOff) AppendRestoreByte(c);
+    }
+    for (const char c : PasteModeOff) AppendRestoreByte(c);
     for (const char* name : {"sgr0", "cnorm", "rmcup"}) AppendCapability(name);
 }
 
@@ -197,12 +231,14 @@ void ApplyProgramModes() {
 
 void Suspend() {
     suspendPending = 0;
+    SendTerminalModes(false);
     endwin();  // the shell's terminal modes, the main screen
     std::signal(SIGTSTP, SIG_DFL);
     kill(getpid(), SIGTSTP);
     // Here the program stands still until fg.
     SetHandler(SIGTSTP, OnSuspend);
     continuePending = 0;
+    SendTerminalModes(true);
     RedrawWhole();  // the first update after endwin takes the program's modes back
 }
 
@@ -212,6 +248,7 @@ void CloseSession() {
     if (!session.active) return;
     // Active until endwin is done: should the terminal take no more output,
     // a second signal still restores it from the handler.
+    SendTerminalModes(false);
     endwin();
     delscreen(session.screen);
     session.screen = nullptr;
@@ -234,13 +271,18 @@ void ServiceEvents() {
         resizePending = 0;
         continuePending = 0;
         // A shell may set its own modes on a job stopped by a signal the
-        // program never saw (SIGSTOP); on its return the program's come back.
-        if (continued) ApplyProgramModes();
+        // program never saw (SIGSTOP), and turn the terminal's off, as one
+        // that brackets its own pastes does; on the return the program's
+        // come back.
+        if (continued) {
+            ApplyProgramModes();
+            SendTerminalModes(true);
+        }
         RedrawWhole();
     }
 }
 
-void OpenSession() {
+void OpenSession(bool mouseReports) {
     UseUtf8();
     session.haveSavedTermios = tcgetattr(STDIN_FILENO, &session.savedTermios) == 0;
     if (wakeRead < 0) {
@@ -287,7 +329,9 @@ void OpenSession() {
     session.programModes.c_iflag &= ~static_cast<tcflag_t>(IXON);
     session.suspendCharacter = session.programModes.c_cc[VSUSP];
     ApplyProgramModes();
+    session.mouseReports = mouseReports;
     PrepareEmergencyRestore();
+    SendTerminalModes(true);
     exitSignal = 0;
     resizePending = 0;
     continuePending = 0;

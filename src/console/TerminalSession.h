@@ -10,8 +10,9 @@ namespace vrt {
 
 // Starts curses on the terminal in the program's modes, with the handlers
 // that restore it on every way out; a terminal that cannot be used ends the
-// program with a message and status 1.
-void OpenSession();
+// program with a message and status 1. Pastes come in brackets, and with
+// mouseReports the terminal reports the mouse's presses, releases and wheel.
+void OpenSession(bool mouseReports);
 bool SessionActive();
 // While taken, the terminal's suspend character is switched off, so that
 // Ctrl+Z reaches the program as a key; given back, it suspends again. Kept

@@ -18,6 +18,17 @@ struct EditorState {
     long long journalSeen = 0;  // the journal's bytes whose changes this window has taken in
     std::string watchedPages;   // the page file's spelling that is watched
     long long nameLinePage = 0; // the page whose name line this window has claimed
+    // The block that Shift with an arrow stretches, from the cell where it
+    // began to the cursor; Esc, a plain arrow or a click drops it.
+    bool blockShown = false;
+    int anchorRow = 1;
+    int anchorColumn = 1;
 };
+
+// The block as drawn and changed: empty while none is shown.
+inline CellBlock BlockOf(const EditorState& state) {
+    if (!state.blockShown) return {};
+    return BlockBetween(state.anchorRow, state.anchorColumn, state.cursorRow, state.cursorColumn);
+}
 
 }  // namespace vrt

@@ -196,6 +196,35 @@ bool IsTextCharacter(const std::string& key) {
     return code >= 32 && code != 127;
 }
 
+// Whether a character typed at the cursor costs none: the cursor's field
+// ends in a blank, and the cursor is not past the department's end.
+bool HasRoom(const FieldLine& line, const std::string& name, const std::string& department) {
+    if (InName(line)) return !name.empty() && name.back() == ' ';
+    const int index = line.column - line.departmentStart;
+    return index < static_cast<int>(department.size()) && department.back() == ' ';
+}
+
+// A paste typed as its characters at the cursor, line ends and the other
+// control codes left out. A character goes in only while it costs none; one
+// that would push a letter off its field's end or fall past the department's
+// end is refused, and so is one that code page 437 lacks. True when any was.
+bool TypePaste(Screen& screen, FieldLine& line, std::string& name, std::string& department,
+               const std::string& text) {
+    bool refused = false;
+    for (const char c : text) {
+        if (c == PastedNotInCodePage) {
+            refused = true;
+        } else if (!IsTextCharacter(std::string(1, c))) {
+            continue;
+        } else if (HasRoom(line, name, department)) {
+            TypeCharacter(screen, line, name, department, c);
+        } else {
+            refused = true;
+        }
+    }
+    return refused;
+}
+
 void RemoveLeadingBlanks(std::string& text) { text.erase(0, text.find_first_not_of(' ')); }
 
 }  // namespace
@@ -223,7 +252,7 @@ void EditNameAndDepartment(Console& console, std::string& name, std::string& dep
     // Keys typed ahead are kept: pasted text and keys that arrive together
     // over a slow link are all taken, one per pass.
     for (;;) {
-        const std::string key = PollKey(console);
+        const std::string key = PollKey(console, {.pastes = true});
         if (key.empty()) {
             BlinkWhenDue(console, line, blink);
             continue;
@@ -250,6 +279,8 @@ void EditNameAndDepartment(Console& console, std::string& name, std::string& dep
             refused = TypeCharacter(screen, line, name, department, key[0]);
         } else if (key == KeyNotInCodePage) {
             refused = true;
+        } else if (IsPaste(key)) {
+            refused = TypePaste(screen, line, name, department, PastedText(key));
         }
         // Other control codes and extended keys are ignored, without the tone.
         RestartBlink(console, line, blink);

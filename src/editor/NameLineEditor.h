@@ -17,7 +17,9 @@ namespace vrt {
 // extended keys are ignored. The error tone sounds when a typed character is
 // lost (typed past the department's end, or one that code page 437 lacks) or
 // costs one that is not a blank (pushed off a field's end, or replaced as the
-// name's last). Every key typed ahead is taken, in order. On
+// name's last). A paste goes in as typed, its line ends and other control
+// codes left out, but only as far as its characters cost none: the rest is
+// refused with one tone. Every key typed ahead is taken, in order. On
 // return the texts have lost their leading blanks and the colours are 14 on 0.
 // loopsPerMs is not needed: the cursor blinks on the monotonic clock.
 void EditNameAndDepartment(Console& console, std::string& name, std::string& department, int rows,

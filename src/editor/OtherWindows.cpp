@@ -39,7 +39,7 @@ void ShowCurrentPage(Console& console, const DatabaseLayout& layout, PageFile& p
     PageRecord read = page;
     ReadRecord(pageFile, state.currentPage, read);
     if (moved || read.rowCells != page.rowCells) {
-        DrawPageGrid(console.screen, layout, state.shown, read);
+        DrawPageGrid(console.screen, layout, state.shown, read, BlockOf(state));
     } else if (read.name != page.name || read.department != page.department) {
         DrawNameLine(console.screen, layout, read.name, read.department);
     }

@@ -23,6 +23,21 @@ namespace {
 
 constexpr int FieldForeground = 15;
 constexpr int FieldBackground = 1;
+// The key names added to the help lines, in black on cyan.
+constexpr int KeyNameForeground = 0;
+constexpr int KeyNameBackground = 3;
+
+struct KeyInSight {
+    int row;
+    int column;
+    const char* text;
+};
+constexpr KeyInSight EditorKeysInSight[] = {
+    {21, 75, "Ctrl+Z"},
+    {23, 58, "F2"},
+    {23, 61, "F3"},
+    {23, 79, "F4"},
+};
 
 // ---- drawing ---------------------------------------------------------------
 
@@ -57,13 +72,36 @@ FileResult WritePage(PageFile& pageFile, const PageRecord& page, const EditorSta
 
 // ---- the keys ----------------------------------------------------------------
 
+// Where an arrow moves the cursor, and whether Shift was held with it.
+struct ArrowMove {
+    bool arrow = false;
+    bool shifted = false;
+    int rows = 0;
+    int columns = 0;
+};
+
+ArrowMove ArrowMoveOf(const std::string& key) {
+    static const struct {
+        const std::string& key;
+        ArrowMove move;
+    } arrows[] = {
+        {KeyUp, {true, false, -1, 0}},       {KeyDown, {true, false, 1, 0}},       {KeyLeft, {true, false, 0, -1}},
+        {KeyRight, {true, false, 0, 1}},     {KeyShiftUp, {true, true, -1, 0}},    {KeyShiftDown, {true, true, 1, 0}},
+        {KeyShiftLeft, {true, true, 0, -1}}, {KeyShiftRight, {true, true, 0, 1}},
+    };
+    for (const auto& arrow : arrows) {
+        if (key == arrow.key) return arrow.move;
+    }
+    return {};
+}
+
 void MoveCursorBy(Console& console, const DatabaseLayout& layout, const PageRecord& page, EditorState& state,
                   int rows, int columns) {
     state.cursorRow = std::clamp(state.cursorRow + rows, 1, layout.rowCount);
     state.cursorColumn = std::clamp(state.cursorColumn + columns, 1, layout.columnCount);
     state.shown = ScreenOfColumn(layout, state.cursorColumn);
     DrawColumnTitles(console.screen, layout, state.shown, true);
-    DrawPageGrid(console.screen, layout, state.shown, page);
+    DrawPageGrid(console.screen, layout, state.shown, page, BlockOf(state));
     DrawMarkers(console, layout, state);
 }
 
@@ -77,7 +115,7 @@ void MovePage(Console& console, const DatabaseLayout& layout, PageFile& pageFile
     }
     if (state.currentPage > state.pageCount) state.currentPage -= 1;
     ReadRecord(pageFile, state.currentPage, page);
-    DrawPageGrid(console.screen, layout, state.shown, page);
+    DrawPageGrid(console.screen, layout, state.shown, page, BlockOf(state));
     DrawMarkers(console, layout, state);
 }
 
@@ -90,13 +128,15 @@ void FindPage(Console& console, const DatabaseLayout& layout, PageFile& pageFile
     if (found == 0) return;
     state.currentPage = found;
     ReadRecord(pageFile, state.currentPage, page);
-    DrawPageGrid(console.screen, layout, state.shown, page);
+    DrawPageGrid(console.screen, layout, state.shown, page, BlockOf(state));
 }
 
-// Enter sets the cell under the cursor when the screen shows it empty, and
-// clears it otherwise, whatever another window did to it meanwhile.
-void ToggleMark(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
-                EditorState& state) {
+// Enter sets every cell of the block when the screen shows the cell under
+// the cursor empty, and clears them otherwise, whatever another window did
+// to them meanwhile; the page's other cells stay as the file holds them. One
+// write of the page, one change in the journal.
+void SetCells(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page, EditorState& state,
+              const CellBlock& block) {
     Screen& screen = console.screen;
     const bool shownMarked =
         ReadScreenChar(screen, GridScreenRow(state.cursorRow), MarkColumn(layout, state.cursorColumn)) == MarkCharacter;
@@ -104,18 +144,69 @@ void ToggleMark(Console& console, const DatabaseLayout& layout, PageFile& pageFi
     const bool begun = BeginOwnChange(console, layout, pageFile, page, state) == OwnChange::Go;
     if (begun) {
         PageRecord changed = AsShown(layout, page, state);
-        changed.rowCells[static_cast<std::size_t>(state.cursorRow - 1)][static_cast<std::size_t>(state.cursorColumn - 1)] =
-            static_cast<char>(shownMarked ? EmptyCell : MarkedCell);
+        for (int row = block.firstRow; row <= block.lastRow; ++row) {
+            std::string& cells = changed.rowCells[static_cast<std::size_t>(row - 1)];
+            for (int column = block.firstColumn; column <= block.lastColumn; ++column) {
+                cells[static_cast<std::size_t>(column - 1)] = static_cast<char>(shownMarked ? EmptyCell : MarkedCell);
+            }
+        }
         written = WritePage(pageFile, changed, state);
     }
     EndOwnChange(pageFile, state);
     ReadRecord(pageFile, state.currentPage, page);
-    DrawPageGrid(screen, layout, state.shown, page);
+    DrawPageGrid(screen, layout, state.shown, page, BlockOf(state));
     DrawMarkers(console, layout, state);
     if (!begun) return;
     // Reported once the screen shows the page as the file holds it.
     if (!written) ShowWriteFailure(console, FailedFileName(pageFile), written.error);
     if (written) ClearChangeFailure(console, pageFile);
+}
+
+void ToggleMark(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                EditorState& state) {
+    const CellBlock block = state.blockShown
+                                ? BlockOf(state)
+                                : BlockBetween(state.cursorRow, state.cursorColumn, state.cursorRow, state.cursorColumn);
+    SetCells(console, layout, pageFile, page, state, block);
+}
+
+// Shift with an arrow: the block begins at the cursor, if none is shown, and
+// stretches with it.
+void StretchBlock(Console& console, const DatabaseLayout& layout, const PageRecord& page, EditorState& state, int rows,
+                  int columns) {
+    if (!state.blockShown) {
+        state.blockShown = true;
+        state.anchorRow = state.cursorRow;
+        state.anchorColumn = state.cursorColumn;
+    }
+    MoveCursorBy(console, layout, page, state, rows, columns);
+}
+
+void DropBlock(Console& console, const DatabaseLayout& layout, const PageRecord& page, EditorState& state) {
+    state.blockShown = false;
+    DrawPageGrid(console.screen, layout, state.shown, page);
+    DrawMarkers(console, layout, state);
+}
+
+// A click on a cell puts the cursor there and sets or clears the cell, as
+// Enter; the wheel turns the pages as Page Up and Page Down. Anything else
+// the mouse does is let be.
+void FollowMouse(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                 EditorState& state, const MouseEvent& event) {
+    if (event.action == MouseAction::WheelUp || event.action == MouseAction::WheelDown) {
+        MovePage(console, layout, pageFile, page, state, event.action == MouseAction::WheelDown ? 1 : -1);
+        return;
+    }
+    int row = 0;
+    int column = 0;
+    if (event.action != MouseAction::Press || !CellAtScreen(layout, state.shown, event.row, event.column, row, column)) {
+        DrawMarkers(console, layout, state);
+        return;
+    }
+    state.blockShown = false;
+    state.cursorRow = row;
+    state.cursorColumn = column;
+    ToggleMark(console, layout, pageFile, page, state);
 }
 
 // The name line is typed in one window at a time; the marks stay free
@@ -140,7 +231,7 @@ void EditNameLine(Console& console, const DatabaseLayout& layout, PageFile& page
     EndOwnChange(pageFile, state);
     ReleasePageNameLine(pageFile, state);
     ReadRecord(pageFile, state.currentPage, page);
-    DrawPageGrid(console.screen, layout, state.shown, page);
+    DrawPageGrid(console.screen, layout, state.shown, page, BlockOf(state));
     DrawMarkers(console, layout, state);
     DrawEditorHelp(console.screen);
     if (!begun) return;
@@ -173,6 +264,8 @@ void UndoOrRedo(Console& console, const DatabaseLayout& layout, PageFile& pageFi
     if (step.result) {
         state.currentPage = std::clamp(step.entry.page, 1LL, state.pageCount);
         if (step.entry.kind == EntryKind::Mark) {
+            // The cursor goes to the cell, and a block shown goes with it.
+            state.blockShown = false;
             state.cursorRow = step.entry.row;
             state.cursorColumn = step.entry.column;
             const ColumnScreen shown = ScreenOfColumn(layout, state.cursorColumn);
@@ -183,7 +276,7 @@ void UndoOrRedo(Console& console, const DatabaseLayout& layout, PageFile& pageFi
         }
     }
     ReadRecord(pageFile, state.currentPage, page);
-    DrawPageGrid(console.screen, layout, state.shown, page);
+    DrawPageGrid(console.screen, layout, state.shown, page, BlockOf(state));
     if (!step.result) {
         ShowWriteFailure(console, FailedFileName(pageFile), step.result.error);
         return;
@@ -211,6 +304,13 @@ void DrawEditorHelp(Screen& screen) {
     WriteText(screen, "       ");
     WriteText(screen, " Use [Page Up/Down] to move in database. [Insert/Delete] to insert/delete pages.");
     WriteText(screen, " [Tab] to edit NAME and DEPARTMENT; [Esc] to Exit Editor.     [F1] Information  ");
+    // The keys the lines above have no room to tell of, in the columns they
+    // leave blank; the information window tells what each does.
+    for (const KeyInSight& shown : EditorKeysInSight) {
+        MoveCursor(screen, shown.row, shown.column);
+        SetColour(screen, KeyNameForeground, KeyNameBackground);
+        WriteText(screen, shown.text);
+    }
     SetColour(screen, 7, 0);
 }
 
@@ -228,7 +328,7 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
     DrawRowTitles(screen, layout);
     DrawColumnTitles(screen, layout, state.shown, false);
     ReadRecord(pageFile, state.currentPage, page);
-    DrawPageGrid(screen, layout, state.shown, page);
+    DrawPageGrid(screen, layout, state.shown, page, BlockOf(state));
     DrawMarkers(console, layout, state);
     ShowPendingNote(console);
     StartFollowing(console, layout, pageFile, state);
@@ -236,7 +336,8 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
     for (;;) {
         // Drawn before the wait, so that a key's answer goes out in one frame.
         DrawPageIndicator(screen, state.currentPage, state.pageCount, state.shown.number);
-        const std::string key = WaitForKeyOrChange(console);
+        // Shift with an arrow stretches the block, and comes as itself.
+        const std::string key = WaitForKeyOrChange(console, TakenKeys{false, true});
         if (key == KeyFilesChanged) {
             FollowOtherWindows(console, layout, pageFile, page, state);
             DrawMarkers(console, layout, state);
@@ -251,14 +352,16 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
         }
         EraseCursorMarkers(screen, layout, state.shown, state.cursorRow, state.cursorColumn);
         if (key == KeyTab) EditNameLine(console, layout, pageFile, page, state, loopsPerMs);
-        if (key == KeyUp) {
-            MoveCursorBy(console, layout, page, state, -1, 0);
-        } else if (key == KeyDown) {
-            MoveCursorBy(console, layout, page, state, 1, 0);
-        } else if (key == KeyLeft) {
-            MoveCursorBy(console, layout, page, state, 0, -1);
-        } else if (key == KeyRight) {
-            MoveCursorBy(console, layout, page, state, 0, 1);
+        MouseEvent mouse;
+        if (const ArrowMove move = ArrowMoveOf(key); move.arrow) {
+            if (move.shifted) {
+                StretchBlock(console, layout, page, state, move.rows, move.columns);
+            } else {
+                state.blockShown = false;
+                MoveCursorBy(console, layout, page, state, move.rows, move.columns);
+            }
+        } else if (ReadMouseKey(key, mouse)) {
+            FollowMouse(console, layout, pageFile, page, state, mouse);
         } else if (key == KeyPageDown) {
             MovePage(console, layout, pageFile, page, state, 1);
         } else if (key == KeyPageUp) {
@@ -282,6 +385,15 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
             }
             EndOwnChange(pageFile, state);
             DrawMarkers(console, layout, state);
+        } else if (key == KeyF4) {
+            // The copy is shown with its name line open, for the name to go on it.
+            bool copied = false;
+            if (BeginOwnChange(console, layout, pageFile, page, state) == OwnChange::Go) {
+                copied = CopyPageToEnd(console, layout, pageFile, page, state);
+            }
+            EndOwnChange(pageFile, state);
+            if (copied) EditNameLine(console, layout, pageFile, page, state, loopsPerMs);
+            DrawMarkers(console, layout, state);
         } else if (key == KeyF3 || key == KeyCtrlF) {
             FindPage(console, layout, pageFile, page, state);
             DrawMarkers(console, layout, state);
@@ -293,6 +405,8 @@ void EditDatabase(Console& console, const DatabaseLayout& layout, PageFile& page
         } else if (key == KeyF1 || key == "h" || key == "H") {
             ShowInformationWindow(console);
             DrawMarkers(console, layout, state);
+        } else if (key == KeyEsc && state.blockShown) {
+            DropBlock(console, layout, page, state);
         } else if (key == KeyEsc) {
             WatchFiles(console, {});
             ClosePageFile(pageFile);

@@ -32,7 +32,7 @@ void ShowFailedChange(Console& console, const DatabaseLayout& layout, PageFile& 
                       EditorState& state, int error) {
     TakeCountFromFile(pageFile, state);
     ReadRecord(pageFile, state.currentPage, page);
-    DrawPageGrid(console.screen, layout, state.shown, page);
+    DrawPageGrid(console.screen, layout, state.shown, page, BlockOf(state));
     ShowWriteFailure(console, FailedFileName(pageFile), error);
 }
 
@@ -46,24 +46,25 @@ void RestoreScrolledRows(Screen& screen, const Screen& before) {
     ++screen.version;
 }
 
-// Puts a blank page in the file as page n and shows it as the current page.
-void InsertBlankPage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
-                     EditorState& state, long long n) {
-    const PageRecord blank = BlankPage(layout);
-    if (const FileResult result = InsertRecord(pageFile, n, blank); !result) {
+// Puts record in the file as page n and shows it as the current page;
+// false when it could not be written.
+bool InsertPageAt(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                  EditorState& state, long long n, const PageRecord& record) {
+    if (const FileResult result = InsertRecord(pageFile, n, record); !result) {
         ShowFailedChange(console, layout, pageFile, page, state, result.error);
-        return;
+        return false;
     }
     ClearChangeFailure(console, pageFile);
-    page = blank;
+    page = record;
     state.currentPage = n;
     TakeCountFromFile(pageFile, state);
-    DrawPageGrid(console.screen, layout, state.shown, page);
+    DrawPageGrid(console.screen, layout, state.shown, page, BlockOf(state));
     Screen& screen = console.screen;
     SetColour(screen, 15, 1);
     MoveCursor(screen, IndicatorRow, 1);
     WriteText(screen, "page " + FormatNumber(n) + " of " + FormatNumber(state.pageCount));
     SetColour(screen, 7, 0);
+    return true;
 }
 
 }  // namespace
@@ -82,12 +83,26 @@ void TakeCountFromFile(const PageFile& pageFile, EditorState& state) {
 
 void InsertPage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
                 EditorState& state) {
-    InsertBlankPage(console, layout, pageFile, page, state, state.currentPage);
+    InsertPageAt(console, layout, pageFile, page, state, state.currentPage, BlankPage(layout));
 }
 
 void AppendPage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
                 EditorState& state) {
-    InsertBlankPage(console, layout, pageFile, page, state, state.pageCount + 1);
+    InsertPageAt(console, layout, pageFile, page, state, state.pageCount + 1, BlankPage(layout));
+}
+
+bool CopyPageToEnd(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                   EditorState& state) {
+    // Any byte but a mark is an empty cell, as the grid shows it.
+    PageRecord copy = BlankPage(layout);
+    for (std::size_t row = 0; row < copy.rowCells.size(); ++row) {
+        const std::string& cells = page.rowCells[row];
+        std::string& copied = copy.rowCells[row];
+        for (std::size_t column = 0; column < copied.size(); ++column) {
+            if (static_cast<unsigned char>(cells[column]) == MarkedCell) copied[column] = static_cast<char>(MarkedCell);
+        }
+    }
+    return InsertPageAt(console, layout, pageFile, page, state, state.pageCount + 1, copy);
 }
 
 bool AskToDelete(Console& console, const EditorState& state) {
@@ -122,7 +137,7 @@ void DeletePage(Console& console, const DatabaseLayout& layout, PageFile& pageFi
     }
     TakeCountFromFile(pageFile, state);
     ReadRecord(pageFile, state.currentPage, page);
-    DrawPageGrid(screen, layout, state.shown, page);
+    DrawPageGrid(screen, layout, state.shown, page, BlockOf(state));
 }
 
 }  // namespace vrt

@@ -1,7 +1,7 @@
 #pragma once
-// Inserting a blank page before the current one or after the last, and
-// deleting the current page after asking. All work on the page editor's
-// file, buffer and state.
+// Inserting a blank page before the current one or after the last, a copy
+// of the current page's marks after the last, and deleting the current page
+// after asking. All work on the page editor's file, buffer and state.
 
 #include "console/Platform.h"
 #include "editor/EditorState.h"
@@ -23,6 +23,11 @@ void InsertPage(Console& console, const DatabaseLayout& layout, PageFile& pageFi
 // shows it.
 void AppendPage(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
                 EditorState& state);
+// F4: puts a page after the last one holding the current page's marks, with
+// a blank name and department, in the same way, and shows it; false when it
+// could not be written.
+bool CopyPageToEnd(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
+                   EditorState& state);
 // Asks "Delete y/n": whether the answer starts with y or Y.
 bool AskToDelete(Console& console, const EditorState& state);
 // Takes the current page out of the file, which becomes a record shorter, as

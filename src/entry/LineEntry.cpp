@@ -25,11 +25,12 @@ struct TypedLine {
     std::vector<CellPosition> cells;
 };
 
-bool IsTypedCharacter(const std::string& key) {
-    if (key.size() != 1) return false;
-    const unsigned char code = static_cast<unsigned char>(key[0]);
+bool IsTextByte(char c) {
+    const unsigned char code = static_cast<unsigned char>(c);
     return code >= 32 && code != 127;
 }
+
+bool IsTypedCharacter(const std::string& key) { return key.size() == 1 && IsTextByte(key[0]); }
 
 // Writes one typed character at the cursor with the console's wrapping and
 // scrolling, and keeps the recorded positions in step with a scroll.
@@ -56,11 +57,31 @@ void EraseLastCharacter(Screen& screen, TypedLine& line) {
     MoveCursor(screen, cell.row, cell.column);
 }
 
+// A paste typed as its characters, each as if typed alone, but with line
+// ends and the other control codes left out, so that it never ends the line.
+// Whatever is refused (past longest, or a character code page 437 lacks)
+// sounds one tone for the whole paste.
+void TypePaste(Console& console, TypedLine& line, std::size_t longest, const std::string& text) {
+    bool refused = false;
+    for (const char c : text) {
+        if (c == PastedNotInCodePage) {
+            refused = true;
+        } else if (!IsTextByte(c)) {
+            continue;
+        } else if (line.text.size() < longest) {
+            EchoCharacter(console.screen, line, c);
+        } else {
+            refused = true;
+        }
+    }
+    if (refused) ErrorBuzz(console);
+}
+
 // Reads keys until Enter and returns the line. Enter ends it; Backspace takes
 // back the last character; a character beyond longest, and one that code
 // page 437 lacks, buzzes and is dropped; Tab, other control bytes and
 // extended keys are ignored, and so is Esc unless escCancels: then it ends
-// the line with none. The terminal shows its cursor where the next character
+// the line with none. A paste is typed as its text (TypePaste). The terminal shows its cursor where the next character
 // goes while the line is typed. At Enter the characters past shown are taken
 // off the screen, though not off the line returned.
 std::optional<std::string> ReadTypedLine(Console& console, std::size_t longest, bool escCancels,
@@ -69,7 +90,7 @@ std::optional<std::string> ReadTypedLine(Console& console, std::size_t longest, 
     TypedLine line;
     screen.cursorVisible = true;
     for (;;) {
-        const std::string key = WaitForKey(console);
+        const std::string key = WaitForKey(console, {.pastes = true});
         if (key == KeyEnter) {
             screen.cursorVisible = false;
             std::string typed = line.text;
@@ -90,6 +111,8 @@ std::optional<std::string> ReadTypedLine(Console& console, std::size_t longest, 
             }
         } else if (key == KeyNotInCodePage) {
             ErrorBuzz(console);
+        } else if (IsPaste(key)) {
+            TypePaste(console, line, longest, PastedText(key));
         }
     }
 }

@@ -9,6 +9,9 @@
 namespace vrt {
 
 // The longest line either entry takes; a character typed beyond it buzzes.
+// In every entry a paste is typed as its text, with its line ends and other
+// control codes left out, so that it never ends the entry; whatever of it is
+// refused sounds one tone.
 constexpr std::size_t LongestLine = 255;
 
 // Writes the prompt and "? ", then returns one field typed up to Enter:

@@ -16,6 +16,8 @@ constexpr int TitleForeground = 11;
 constexpr int LabelForeground = 15;
 constexpr int FieldBackground = 1;
 constexpr int MarkerForeground = 10;
+constexpr int BlockForeground = 0;
+constexpr int BlockBackground = 7;
 
 void WriteAt(Screen& screen, int row, int column, const std::string& text) {
     MoveCursor(screen, row, column);
@@ -61,7 +63,8 @@ void DrawGridRowBackground(Screen& screen, const DatabaseLayout& layout, const C
     WriteAt(screen, screenRow, end, Blanks(ScreenColumns - end));
 }
 
-void DrawPageGrid(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, const PageRecord& page) {
+void DrawPageGrid(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, const PageRecord& page,
+                  const CellBlock& block) {
     for (int row = 1; row <= layout.rowCount; ++row) {
         DrawGridRowBackground(screen, layout, shown, row);
         const std::string& cells = page.rowCells[static_cast<std::size_t>(row - 1)];
@@ -71,7 +74,25 @@ void DrawPageGrid(Screen& screen, const DatabaseLayout& layout, const ColumnScre
             WriteText(screen, marked ? std::string(1, static_cast<char>(MarkCharacter)) : std::string(" "));
         }
     }
+    if (!IsEmpty(block)) DrawCellBlock(screen, layout, shown, block);
     DrawNameLine(screen, layout, page.name, page.department);
+}
+
+void DrawCellBlock(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, const CellBlock& block) {
+    const int firstColumn = std::max(block.firstColumn, shown.firstColumn);
+    const int lastColumn = std::min(block.lastColumn, shown.lastColumn);
+    if (firstColumn > lastColumn) return;
+    const int start = BlockStart(layout, firstColumn);
+    const int end = BlockStart(layout, lastColumn) + layout.columnWidth;
+    SetColour(screen, BlockForeground, BlockBackground);
+    for (int row = std::max(block.firstRow, 1); row <= std::min(block.lastRow, layout.rowCount); ++row) {
+        std::string shownCells;
+        for (int column = start; column < end; ++column) {
+            shownCells += static_cast<char>(ReadScreenChar(screen, GridScreenRow(row), column));
+        }
+        WriteAt(screen, GridScreenRow(row), start, shownCells);
+    }
+    SetColour(screen, GridForeground, 0);
 }
 
 void DrawNameLine(Screen& screen, const DatabaseLayout& layout, const std::string& name, const std::string& department) {

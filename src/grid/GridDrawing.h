@@ -27,9 +27,16 @@ constexpr int DepartmentColumn = NameWidth + 3;
 // first clears what an earlier column screen left there; the first drawing
 // on a cleared screen needs none.
 void DrawColumnTitles(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, bool blanking);
-// Writes every grid row of page for the columns shown, then its name and
+// Writes every grid row of page for the columns shown, with the cells of
+// block among them drawn as DrawCellBlock draws them, then its name and
 // department and their labels. Reads and writes no file.
-void DrawPageGrid(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, const PageRecord& page);
+void DrawPageGrid(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, const PageRecord& page,
+                  const CellBlock& block = {});
+// The block's cells among the columns shown, every screen column of their
+// blocks, in black on light grey over what the grid drew there: the marks
+// and the guide line's dots stay, so that the block is plainly seen and its
+// marks are still read.
+void DrawCellBlock(Screen& screen, const DatabaseLayout& layout, const ColumnScreen& shown, const CellBlock& block);
 // What a grid row shows under its cells: from the first block to the last
 // block shown a guide line of dots on even rows (the last column blank) and
 // blanks on odd ones, then blanks to the right edge. Leaves the marks' colour

@@ -7,6 +7,13 @@
 
 namespace vrt {
 
+CellBlock BlockBetween(int row, int column, int otherRow, int otherColumn) {
+    return {std::min(row, otherRow), std::max(row, otherRow), std::min(column, otherColumn),
+            std::max(column, otherColumn)};
+}
+
+bool IsEmpty(const CellBlock& block) { return block.lastRow < block.firstRow || block.lastColumn < block.firstColumn; }
+
 int ColumnsPerScreen(const DatabaseLayout& layout) {
     if (layout.columnWidth < 1) return 1;
     return std::max(1, (ScreenColumns - layout.rowTitleWidth) / layout.columnWidth);
@@ -49,6 +56,17 @@ int TitleColumn(const DatabaseLayout& layout, int column) {
 
 int EndColumn(const DatabaseLayout& layout, const ColumnScreen& shown) {
     return layout.rowTitleWidth + (shown.lastColumn - shown.firstColumn + 1) * layout.columnWidth;
+}
+
+bool CellAtScreen(const DatabaseLayout& layout, const ColumnScreen& shown, int screenRow, int screenColumn, int& row,
+                  int& column) {
+    // Grid row i stands on screen row i + 1, under the titles.
+    const int gridRow = screenRow - 1;
+    if (gridRow < 1 || gridRow > layout.rowCount || layout.columnWidth < 1) return false;
+    if (screenColumn < layout.rowTitleWidth || screenColumn >= EndColumn(layout, shown)) return false;
+    row = gridRow;
+    column = shown.firstColumn + (screenColumn - layout.rowTitleWidth) / layout.columnWidth;
+    return true;
 }
 
 }  // namespace vrt

@@ -17,6 +17,18 @@ struct ColumnScreen {
     int lastColumn = 1;
 };
 
+// A block of grid cells, rows and columns from first to last; empty when
+// lastRow is below firstRow.
+struct CellBlock {
+    int firstRow = 1;
+    int lastRow = 0;
+    int firstColumn = 1;
+    int lastColumn = 0;
+};
+// The block with two of its corners at the cells given, in any order.
+CellBlock BlockBetween(int row, int column, int otherRow, int otherColumn);
+bool IsEmpty(const CellBlock& block);
+
 // How many grid columns one column screen holds (at least 1).
 int ColumnsPerScreen(const DatabaseLayout& layout);
 int ColumnScreenCount(const DatabaseLayout& layout);
@@ -34,5 +46,9 @@ std::string ShownTitle(const DatabaseLayout& layout, int column);
 int TitleColumn(const DatabaseLayout& layout, int column);
 // The first screen column right of the last block shown.
 int EndColumn(const DatabaseLayout& layout, const ColumnScreen& shown);
+// The grid cell whose block covers the screen cell (row and column from 1),
+// among the columns shown; false where the screen cell is on no grid cell.
+bool CellAtScreen(const DatabaseLayout& layout, const ColumnScreen& shown, int screenRow, int screenColumn, int& row,
+                  int& column);
 
 }  // namespace vrt

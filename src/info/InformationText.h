@@ -8,7 +8,7 @@
 namespace vrt {
 
 constexpr int InformationLineWidth = 55;
-constexpr int InformationLineCount = 121;
+constexpr int InformationLineCount = 139;
 
 // Line n of the text is InformationText[n - 1]; every line fills the width.
 extern const std::array<std::string_view, InformationLineCount> InformationText;

@@ -1,6 +1,7 @@
 #include "menu/MainMenu.h"
 
 #include <cstdint>
+#include <string_view>
 
 #include "common/Numbers.h"
 #include "console/Clock.h"
@@ -27,8 +28,12 @@ constexpr int LabelColumn = MenuBoxLeft + 6;
 
 constexpr int ChoiceRow(int choice) { return MenuBoxTop + 3 + 2 * choice; }
 
-constexpr const char* EditLabel = "  EDIT DATABASE ";
-constexpr const char* ViewLabel = "  VIEW DATABASE ";
+constexpr std::string_view SetupLabel = "  SETUP/CHOOSE DATABASE";
+constexpr std::string_view EditLabel = "  EDIT DATABASE ";
+constexpr std::string_view ViewLabel = "  VIEW DATABASE ";
+constexpr std::string_view ExitLabel = "  EXIT PROGRAM";
+constexpr std::string_view InformationGap = "        ";
+constexpr std::string_view InformationLabel = "[F1] Information";
 // The columns left for the file name before the box's right edge.
 constexpr std::size_t NameColumns = MenuBoxRight - LabelColumn - 16;
 
@@ -67,7 +72,7 @@ void DrawMenu(Screen& screen, const std::string& parameterFileName) {
     }
     SetColour(screen, 15, 0);
     MoveCursor(screen, ChoiceRow(1), LabelColumn);
-    WriteLine(screen, "  SETUP/CHOOSE DATABASE");
+    WriteLine(screen, SetupLabel);
     MoveCursor(screen, ChoiceRow(2), LabelColumn);
     WriteText(screen, EditLabel);
     SetColour(screen, 10);
@@ -79,7 +84,37 @@ void DrawMenu(Screen& screen, const std::string& parameterFileName) {
     WriteText(screen, ShownFileName(parameterFileName));
     SetColour(screen, 15);
     MoveCursor(screen, ChoiceRow(4), LabelColumn);
-    WriteText(screen, "  EXIT PROGRAM        [F1] Information");
+    WriteText(screen, ExitLabel);
+    WriteText(screen, InformationGap);
+    WriteText(screen, InformationLabel);
+}
+
+// What a click on the screen chooses: a choice from its number to the end of
+// its label, or the information window by its label; 0 for nothing.
+constexpr int InformationChoice = 5;
+
+int ChoiceClicked(const MouseEvent& click, const std::string& parameterFileName) {
+    const auto labelEnd = [](std::size_t length) { return LabelColumn + static_cast<int>(length) - 1; };
+    const int informationColumn = LabelColumn + static_cast<int>(ExitLabel.size() + InformationGap.size());
+    const struct {
+        int choice;
+        int row;
+        int firstColumn;
+        int lastColumn;
+    } areas[] = {
+        {1, ChoiceRow(1), NumberColumn, labelEnd(SetupLabel.size())},
+        {2, ChoiceRow(2), NumberColumn, labelEnd(EditLabel.size() + ShownFileName(parameterFileName).size())},
+        {3, ChoiceRow(3), NumberColumn, labelEnd(ViewLabel.size() + ShownFileName(parameterFileName).size())},
+        {4, ChoiceRow(4), NumberColumn, labelEnd(ExitLabel.size())},
+        {InformationChoice, ChoiceRow(4), informationColumn,
+         informationColumn + static_cast<int>(InformationLabel.size()) - 1},
+    };
+    for (const auto& area : areas) {
+        if (click.row == area.row && click.column >= area.firstColumn && click.column <= area.lastColumn) {
+            return area.choice;
+        }
+    }
+    return 0;
 }
 
 // Every display starts a different random sequence: the seed is the negated
@@ -121,11 +156,21 @@ int MainMenu(Console& console, const std::string& parameterFileName, int) {
     MenuDecoration decoration;
     for (;;) {
         DecorateDueCells(console, decoration);
+        // PollKey refuses a paste here, with one tone.
         const std::string key = PollKey(console);
         if (key.empty()) continue;
         if (key.size() == 1 && key[0] >= '1' && key[0] <= '4') return key[0] - '0';
         if (key == KeyEnter) return 3;
-        if (key == KeyF1 || key == "h" || key == "H") ShowInformationWindow(console);
+        // Only a press chooses; releases, the wheel and clicks beside the
+        // choices do nothing.
+        if (MouseEvent mouse; ReadMouseKey(key, mouse)) {
+            const int clicked = mouse.action == MouseAction::Press ? ChoiceClicked(mouse, parameterFileName) : 0;
+            if (clicked == 0) continue;
+            if (clicked != InformationChoice) return clicked;
+            ShowInformationWindow(console);
+        } else if (key == KeyF1 || key == "h" || key == "H") {
+            ShowInformationWindow(console);
+        }
         RunPromptSweep(console, sweep);
     }
 }

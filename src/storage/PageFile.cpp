@@ -13,6 +13,7 @@
 #include "storage/FileCalls.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
+#include "storage/PageFileEnd.h"
 #include "storage/RegularFiles.h"
 
 namespace vrt {
@@ -136,6 +137,18 @@ FileResult PutRecordIn(PageFile& file, long long n, const std::string& bytes, co
     entry.page = n;
     entry.after = bytes;
     const FileResult result = ReplacePageFile(file, pieces, entry);
+    if (written != nullptr) *written = entry;
+    return result;
+}
+
+// A change made in place at the file's end (PageFileEnd.h), entered as
+// tagged; written, when given, gets its entry.
+template <typename Change>
+FileResult AtEnd(const ChangeTag& tag, JournalEntry* written, Change change) {
+    JournalEntry entry;
+    entry.role = tag.role;
+    entry.target = tag.target;
+    const FileResult result = change(entry);
     if (written != nullptr) *written = entry;
     return result;
 }
@@ -297,6 +310,9 @@ FileResult InsertRecordLocked(PageFile& file, long long n, const PageRecord& pag
     if (!RecordOffset(file, count + 2, offset)) return {EFBIG};
     const std::string bytes = EncodeRecord(page);
     if (static_cast<long long>(bytes.size()) != file.recordLength) return {EINVAL};
+    if (n == count + 1) {
+        return AtEnd(tag, written, [&](JournalEntry& entry) { return AppendAtEnd(file, n, bytes, entry); });
+    }
     return PutRecordIn(file, n, bytes,
                        {OldRecords(file, 1, n - 1), Piece{0, 0, &bytes}, OldRecords(file, n, count - n + 1)}, tag,
                        written);
@@ -309,6 +325,9 @@ FileResult RestoreRecordLocked(PageFile& file, long long n, const PageRecord& pa
     if (!RecordOffset(file, n, start) || start > length) return {EINVAL};
     const std::string bytes = EncodeRecord(page);
     if (static_cast<long long>(bytes.size()) != file.recordLength) return {EINVAL};
+    if (start == length) {
+        return AtEnd(tag, written, [&](JournalEntry& entry) { return AppendAtEnd(file, n, bytes, entry); });
+    }
     return PutRecordIn(file, n, bytes,
                        {Piece{0, start, nullptr}, Piece{0, 0, &bytes}, Piece{start, length - start, nullptr}}, tag,
                        written);
@@ -320,18 +339,19 @@ FileResult DeleteRecordLocked(PageFile& file, long long n, const ChangeTag& tag,
     if (!RecordOffset(file, n, start)) return {EINVAL};
     if (written != nullptr) *written = JournalEntry{};
     if (start >= length) return {};
-    const long long end = std::min(length, start + file.recordLength);
-    const long long kept = end - start < file.recordLength ? 0 : length - end;
+    // The last record, whole or in part, is cut off the file's end.
+    const long long end = start + file.recordLength;
+    if (end >= length) return AtEnd(tag, written, [&](JournalEntry& entry) { return CutAtEnd(file, n, entry); });
     JournalEntry entry;
     entry.role = tag.role;
     entry.target = tag.target;
     entry.kind = EntryKind::Delete;
     entry.page = n;
-    // The record as it was read: a part record with the zeros it reads as.
     PageRecord old;
     ReadRecord(file, n, old);
     entry.before = EncodeRecord(old);
-    const FileResult result = ReplacePageFile(file, {Piece{0, start, nullptr}, Piece{end, kept, nullptr}}, entry);
+    const FileResult result =
+        ReplacePageFile(file, {Piece{0, start, nullptr}, Piece{end, length - end, nullptr}}, entry);
     if (written != nullptr) *written = entry;
     return result;
 }

@@ -91,6 +91,11 @@ FileResult WritePageChange(PageFile& file, long long n, const PageRecord& page, 
 //
 // The journal's entry goes in once the new file is on disk, before the rename.
 //
+// At the file's end the change is made in place instead (PageFileEnd.h),
+// with the same bytes as a copy would hold and the same guarantee: a record
+// put after the last page or where the file ends, and the last record cut
+// off.
+//
 // InsertRecord makes PageCount + 1 whole records: those before n, page, then
 // the rest, each as ReadRecord gives it (so a page never written is zeros).
 FileResult InsertRecord(PageFile& file, long long n, const PageRecord& page, const ChangeTag& tag = {},

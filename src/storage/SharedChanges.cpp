@@ -13,6 +13,7 @@
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
 #include "storage/PageFile.h"
+#include "storage/PageFileEnd.h"
 #include "storage/RegularFiles.h"
 
 namespace vrt {
@@ -53,6 +54,13 @@ FileResult UndoCutOffReplacement(PageFile& file, const JournalEntry& entry) {
     return AppendCancel(file.journal, entry.seq);
 }
 
+// A record put at the file's end or cut off it, in place, whose window was
+// killed after its entry went in: the change is made whole.
+FileResult FinishCutOffEnd(PageFile& file, const JournalEntry& entry) {
+    if (StateOfEndChange(file.fd, entry, file.recordLength) != EndChange::CutOff) return {};
+    return FinishEndChange(file.fd, entry, file.recordLength);
+}
+
 // With the change lock held every change is whole but one whose window was
 // killed in the middle of it: that can only be the last.
 FileResult SettleCutOff(PageFile& file) {
@@ -63,7 +71,7 @@ FileResult SettleCutOff(PageFile& file) {
     case EntryKind::Fields:
     case EntryKind::Record: return FinishInPlace(file, last);
     case EntryKind::Insert:
-    case EntryKind::Delete: return UndoCutOffReplacement(file, last);
+    case EntryKind::Delete: return MadeAtEnd(last) ? FinishCutOffEnd(file, last) : UndoCutOffReplacement(file, last);
     default: return {};
     }
 }

@@ -20,6 +20,7 @@
 #include "viewer/LayoutCheck.h"
 #include "viewer/TextExport.h"
 #include "viewer/TotalsScreen.h"
+#include "viewer/ViewerKeys.h"
 
 namespace vrt {
 
@@ -41,7 +42,7 @@ void DrawHelpLines(Screen& screen) {
     WriteText(screen, std::string(1, '\x18'));
     WriteText(screen, "] down/up through database.   ");
     WriteText(screen, " Press [F5] to save database as text file VRT.TXT for word processing/printing. ");
-    WriteText(screen, " Press [Esc] to Exit Viewer.     [F1] for Information.                          ");
+    WriteText(screen, " Press [Esc] to Exit Viewer.     [F1] for Information.  [F3] Find  [F6] Totals  ");
     SetColour(screen, 7, 0);
 }
 
@@ -198,14 +199,18 @@ void ViewPages(Console& console, const DatabaseLayout& layout, PageFile& pageFil
     DrawPage(screen, layout, pageFile, page, shown, currentPage);
     ShowPendingNote(console);
     IndicatorShown indicator;
+    // Where the totals were left for a page chosen in a cell's list.
+    TotalsExit listed;
     for (;;) {
         // Drawn before the wait, so that a key's answer goes out in one frame;
         // after a key always, as a window of the key's may have covered it.
         const IndicatorShown wanted{currentPage, viewed.pageCount, shown.number};
         if (wanted != indicator) DrawPageIndicator(screen, currentPage, viewed.pageCount, shown.number);
         indicator = wanted;
-        const std::string key = WaitForKeyOrChange(console);
+        const std::string key = WheelAsPageKey(WaitForKeyOrChange(console));
         if (key != KeyFilesChanged) indicator = {};
+        // A note stays until the next key, as in the editor.
+        if (key != KeyFilesChanged) ClearNote(console);
         if (key == KeyFilesChanged) {
             if (!FollowChanges(console, layout, pageFile, viewed, currentPage, page, shown)) return;
         } else if (key == KeyPageDown || key == KeyDown) {
@@ -239,14 +244,18 @@ void ViewPages(Console& console, const DatabaseLayout& layout, PageFile& pageFil
             const FilesNow now = CheckFiles(console, layout, pageFile, viewed, currentPage);
             if (now == FilesNow::OtherLayout) return;
             if (now == FilesNow::Reopened) DrawPage(screen, layout, pageFile, page, shown, currentPage);
-            TotalsExit back = ShowTotalsScreen(console, layout, pageFile, {1, shown.firstColumn});
+            // Back from a page chosen in the list of a cell, the totals open
+            // on that cell, and its list on that page's line.
+            const TotalsCursor cursor = listed.page > 0 ? listed.cursor : TotalsCursor{1, shown.firstColumn};
+            TotalsExit back = ShowTotalsScreen(console, layout, pageFile, cursor, listed.page);
             // A page file put in place while the totals showed: followed, and
             // the totals shown again from it.
             while (back.pageFileReplaced && !back.layoutReplaced) {
                 if (!FollowChanges(console, layout, pageFile, viewed, currentPage, page, shown)) return;
-                back = ShowTotalsScreen(console, layout, pageFile, back.cursor);
+                back = ShowTotalsScreen(console, layout, pageFile, back.cursor, back.cursor == cursor ? listed.page : 0);
             }
             if (back.layoutReplaced) return;
+            listed = back;
             if (back.page == 0 && !FollowChanges(console, layout, pageFile, viewed, currentPage, page, shown)) return;
             if (back.page > 0) {
                 viewed.pageCount = PageCount(pageFile);

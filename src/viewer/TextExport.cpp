@@ -1,5 +1,6 @@
 #include "viewer/TextExport.h"
 
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -71,6 +72,9 @@ int ExportRefusal(const std::string& fileName) {
 bool ExportDatabaseText(Console& console, const DatabaseLayout& layout, PageFile& pageFile, PageRecord& page,
                         long long pageCount, long long currentPage) {
     Screen& screen = console.screen;
+    // The help line's cells under the message, put back afterwards.
+    std::array<Cell, MessageLength> under;
+    for (int i = 0; i < MessageLength; ++i) under[static_cast<std::size_t>(i)] = CellAt(screen, MessageRow, MessageColumn + i);
     SetColour(screen, 15, 0);
     MoveCursor(screen, MessageRow, MessageColumn);
     WriteText(screen, SavingMessage);
@@ -88,12 +92,17 @@ bool ExportDatabaseText(Console& console, const DatabaseLayout& layout, PageFile
         ShowWriteFailure(console, fileName, written.error);
     } else {
         ClearWriteFailure(console, fileName);
+        ShowNote(console, fileName + ": " + std::to_string(pageCount) + (pageCount == 1 ? " page" : " pages") + " written");
     }
     ReadRecord(pageFile, currentPage, page);
     WaitSeconds(console, 1.0);
-    SetColour(screen, 7, 7);
-    MoveCursor(screen, MessageRow, MessageColumn);
-    WriteText(screen, std::string(MessageLength, ' '));
+    for (int i = 0; i < MessageLength; ++i) {
+        const Cell& cell = under[static_cast<std::size_t>(i)];
+        SetColour(screen, (cell.attribute & 15) + (cell.attribute >= 128 ? 16 : 0), (cell.attribute >> 4) & 7);
+        MoveCursor(screen, MessageRow, MessageColumn + i);
+        WriteText(screen, std::string(1, static_cast<char>(cell.code)));
+    }
+    SetColour(screen, 7, 0);
     return true;
 }
 

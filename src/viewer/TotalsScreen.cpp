@@ -12,6 +12,7 @@
 #include "storage/MarkCounts.h"
 #include "storage/PageRecord.h"
 #include "viewer/LayoutCheck.h"
+#include "viewer/ViewerKeys.h"
 #include "viewer/WhoWindow.h"
 
 namespace vrt {
@@ -111,20 +112,34 @@ TotalsNow FollowChanges(Console& console, const DatabaseLayout& layout, const Pa
 }  // namespace
 
 TotalsExit ShowTotalsScreen(Console& console, const DatabaseLayout& layout, const PageFile& pageFile,
-                            TotalsCursor cursor) {
+                            TotalsCursor cursor, long long listedPage) {
     Screen& screen = console.screen;
     const Screen before = screen;
     MarkCounts totals = CountMarksInFile(pageFile);
     cursor.row = std::clamp(cursor.row, 1, layout.rowCount);
     cursor.column = std::clamp(cursor.column, 1, layout.columnCount);
+    const TotalsCursor listedCell = cursor;
     DrawTotalsHelp(screen);
     DrawTotalsIndicator(screen, totals.pageCount);
     DrawTotals(screen, layout, totals, cursor);
     // After a key whose window may have hidden a change: the totals follow it.
     bool checkFiles = false;
     for (;;) {
-        const std::string key = checkFiles ? KeyFilesChanged : WaitForKeyOrChange(console);
+        std::string key = checkFiles ? KeyFilesChanged : WheelAsPageKey(WaitForKeyOrChange(console));
         checkFiles = false;
+        MouseEvent mouse;
+        if (ReadMouseKey(key, mouse)) {
+            TotalsCursor clicked;
+            if (mouse.action != MouseAction::Press ||
+                !CellAtScreen(layout, ScreenOfColumn(layout, cursor.column), mouse.row, mouse.column, clicked.row,
+                              clicked.column)) {
+                continue;
+            }
+            EraseMarkers(screen, layout, cursor);
+            cursor = clicked;
+            DrawTotals(screen, layout, totals, cursor);
+            key = KeyEnter;
+        }
         if (key == KeyFilesChanged) {
             const TotalsNow now = FollowChanges(console, layout, pageFile, totals, cursor);
             if (now == TotalsNow::OtherLayout) return {0, cursor, true};
@@ -159,7 +174,8 @@ TotalsExit ShowTotalsScreen(Console& console, const DatabaseLayout& layout, cons
                 shownHeading = WhoHeading(layout, static_cast<long long>(shown.size()), cursor.row, cursor.column);
                 return true;
             };
-            const long long chosen = ShowWhoWindow(console, heading, pages, follow);
+            const long long chosen =
+                ShowWhoWindow(console, heading, pages, follow, cursor == listedCell ? listedPage : 0);
             if (chosen > 0) {
                 RestoreScreen(screen, before);
                 return {chosen, cursor};

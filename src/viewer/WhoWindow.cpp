@@ -6,6 +6,7 @@
 #include "console/Keys.h"
 #include "info/WindowFrame.h"
 #include "storage/PageRecord.h"
+#include "viewer/ViewerKeys.h"
 
 namespace vrt {
 
@@ -43,15 +44,22 @@ void ShowList(Screen& screen, const std::vector<MarkingPage>& pages, int numberW
     }
 }
 
+// Where page stands in the list, or the first page after it.
+long long IndexOf(const std::vector<MarkingPage>& pages, long long page) {
+    const auto at = std::lower_bound(pages.begin(), pages.end(), page,
+                                     [](const MarkingPage& listed, long long n) { return listed.number < n; });
+    return at - pages.begin();
+}
+
 }  // namespace
 
 long long ShowWhoWindow(Console& console, std::string heading, std::vector<MarkingPage> pages,
-                        const WhoFollow& follow) {
+                        const WhoFollow& follow, long long shownPage) {
     Screen& screen = console.screen;
     SavedWindowCells saved;
     OpenWindowFrame(screen, saved, WhoHint);
     long long top = 0;
-    long long chosen = 0;
+    long long chosen = IndexOf(pages, shownPage);
     for (;;) {
         WriteWindowLine(screen, 0, Fitted(heading));
         const int numberWidth = std::max(5, static_cast<int>(std::to_string(pages.back().number).size()));
@@ -60,18 +68,29 @@ long long ShowWhoWindow(Console& console, std::string heading, std::vector<Marki
         chosen = std::clamp(chosen, 0LL, last);
         top = std::clamp(std::clamp(top, chosen - WhoListRows + 1, chosen), 0LL, lastTop);
         ShowList(screen, pages, numberWidth, top, chosen);
-        const std::string key = follow ? WaitForKeyOrChange(console) : WaitForKey(console);
+        const std::string key = WheelAsPageKey(follow ? WaitForKeyOrChange(console) : WaitForKey(console));
         if (key == KeyFilesChanged) {
             const long long page = pages[static_cast<std::size_t>(chosen)].number;
             if (!follow(heading, pages) || pages.empty()) {
                 CloseWindowFrame(screen, saved);
                 return 0;
             }
-            const auto at = std::lower_bound(pages.begin(), pages.end(), page,
-                                             [](const MarkingPage& listed, long long n) { return listed.number < n; });
-            const long long found = at - pages.begin();
+            const long long found = IndexOf(pages, page);
             top += found - chosen;
             chosen = found;
+            continue;
+        }
+        MouseEvent mouse;
+        if (ReadMouseKey(key, mouse) && mouse.action == MouseAction::Press) {
+            const long long clicked = top + mouse.row - WindowTopRow - 1;
+            const bool onLine = mouse.row > WindowTopRow && mouse.row <= WindowTopRow + WhoListRows &&
+                                mouse.column >= WindowLeftColumn && mouse.column < WindowLeftColumn + WindowWidth &&
+                                clicked <= last;
+            if (onLine && clicked == chosen) {
+                CloseWindowFrame(screen, saved);
+                return pages[static_cast<std::size_t>(chosen)].number;
+            }
+            if (onLine) chosen = clicked;
             continue;
         }
         if (key == KeyEnter || key == KeyEsc) {

@@ -17,11 +17,13 @@ namespace vrt {
 extern const std::string_view WhoHint;
 
 // Shows the heading and the pages (at least one), nine lines at a time, the
-// first chosen: a line each, its number right-aligned in five columns or
+// line of page shownPage chosen (or of the first page listed after it; the
+// first line for 0): a line each, its number right-aligned in five columns or
 // more, its name, and as much of its department as fits. Up and Down choose
-// the line above or below, Page Up and Page Down move the lines and the
-// choice by nine; the lines follow the choice. Enter returns the chosen
-// page's number; Esc returns 0. Either way every cell under the window is
+// the line above or below, Page Up and Page Down (and the mouse wheel) move
+// the lines and the choice by nine; the lines follow the choice. A click on a
+// line chooses it, and a click on the chosen line is Enter. Enter returns
+// the chosen page's number; Esc returns 0. Either way every cell under the window is
 // put back as it was.
 //
 // Changes of the files in other windows are followed as they land: follow
@@ -30,6 +32,6 @@ extern const std::string_view WhoHint;
 // stays on the page it was on where that is still listed.
 using WhoFollow = std::function<bool(std::string& heading, std::vector<MarkingPage>& pages)>;
 long long ShowWhoWindow(Console& console, std::string heading, std::vector<MarkingPage> pages,
-                        const WhoFollow& follow = {});
+                        const WhoFollow& follow = {}, long long shownPage = 0);
 
 }  // namespace vrt

@@ -58,7 +58,7 @@ struct PtyChild {
     PtyChild(const PtyChild&) = delete;
     PtyChild& operator=(const PtyChild&) = delete;
 
-    explicit PtyChild(ChildBody body) {
+    explicit PtyChild(ChildBody body, const TerminalOptions& options = {}) {
         winsize size{};
         size.ws_row = 25;
         size.ws_col = 80;
@@ -72,7 +72,7 @@ struct PtyChild {
             close(master);
             if (login_tty(terminal) != 0) _exit(100);
             setenv("TERM", "xterm-256color", 1);
-            Platform platform = StartTerminal();
+            Platform platform = StartTerminal(options);
             Screen screen;
             WriteText(screen, ReadyText);
             platform.present(screen);

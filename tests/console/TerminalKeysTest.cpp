@@ -17,9 +17,28 @@ std::string Character(std::uint32_t value) { return DecodeCharacter(value); }
 
 // The keys of bytes that arrive in one read, with nothing more to come.
 Keys Decode(const std::string& bytes, const std::vector<KeySequence>& terminalKeys = {}) {
-    const DecodedInput decoded = DecodeInput(bytes, true, terminalKeys);
+    KeyDecoder decoder{terminalKeys, {}};
+    const DecodedInput decoded = DecodeInput(decoder, bytes, true);
     EXPECT_EQ(decoded.used, bytes.size()) << "all of it is decoded once nothing more comes";
+    EXPECT_FALSE(decoder.paste.open) << "a paste ends once nothing more comes";
     return decoded.keys;
+}
+
+// The keys of bytes that arrive in reads of these pieces, the last with
+// nothing more to come, what each read leaves undecoded going before the
+// next, as the driver keeps it.
+Keys DecodeInPieces(const std::vector<std::string>& pieces) {
+    KeyDecoder decoder;
+    Keys keys;
+    std::string held;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        held += pieces[i];
+        const DecodedInput decoded = DecodeInput(decoder, held, i + 1 == pieces.size());
+        keys.insert(keys.end(), decoded.keys.begin(), decoded.keys.end());
+        held.erase(0, decoded.used);
+    }
+    EXPECT_TRUE(held.empty());
+    return keys;
 }
 
 // Key values shown in failures: printable bytes as they are, others in hex.
@@ -72,15 +91,33 @@ TEST(TerminalKeys, HomeEndAndTheFunctionKeysAreKeysOfTheirOwn) {
     });
 }
 
-// Shift with an arrow is the arrow; Ctrl with an arrow a key of its own.
-TEST(TerminalKeys, ShiftWithAnArrowIsTheArrowAndCtrlItsOwnKey) {
+// Shift with an arrow and Ctrl with an arrow are keys of their own, in the
+// forms of xterm and its followers (ESC [ 1 ; 2 A), of older xterms (the
+// modifier alone, after ESC [ or ESC O) and of rxvt (a small letter: after
+// ESC [ with Shift, after ESC O with Ctrl).
+TEST(TerminalKeys, ShiftAndCtrlWithAnArrowAreKeysOfTheirOwn) {
     ExpectKeys({
-        {"\x1b[1;2A", {KeyUp}},         {"\x1b[1;2B", {KeyDown}},       {"\x1b[1;2C", {KeyRight}},
-        {"\x1b[1;2D", {KeyLeft}},       {"\x1b[a", {KeyUp}},            {"\x1b[c", {KeyRight}},
+        {"\x1b[1;2A", {KeyShiftUp}},    {"\x1b[1;2B", {KeyShiftDown}},  {"\x1b[1;2C", {KeyShiftRight}},
+        {"\x1b[1;2D", {KeyShiftLeft}},  {"\x1b[2A", {KeyShiftUp}},      {"\x1bO2B", {KeyShiftDown}},
+        {"\x1b[;2C", {KeyShiftRight}},  {"\x1b[a", {KeyShiftUp}},       {"\x1b[b", {KeyShiftDown}},
+        {"\x1b[c", {KeyShiftRight}},    {"\x1b[d", {KeyShiftLeft}},
         {"\x1b[1;5A", {KeyCtrlUp}},     {"\x1b[1;5B", {KeyCtrlDown}},   {"\x1b[1;5C", {KeyCtrlRight}},
         {"\x1b[1;5D", {KeyCtrlLeft}},   {"\x1bO5C", {KeyCtrlRight}},    {"\x1b[5D", {KeyCtrlLeft}},
         {"\x1bOa", {KeyCtrlUp}},        {"\x1bOd", {KeyCtrlLeft}},      {"\x1b[1;1C", {KeyRight}},
+        {"\x1b[1;2A\x1b[A\x1b[1;2A", {KeyShiftUp, KeyUp, KeyShiftUp}},
     });
+}
+
+// Screens without a block take Shift with an arrow as the arrow.
+TEST(TerminalKeys, PlainArrowTakesShiftOffAnArrowAndLeavesOtherKeys) {
+    const struct {
+        std::string key;
+        std::string plain;
+    } cases[] = {
+        {KeyShiftUp, KeyUp},     {KeyShiftDown, KeyDown}, {KeyShiftLeft, KeyLeft}, {KeyShiftRight, KeyRight},
+        {KeyUp, KeyUp},          {KeyCtrlLeft, KeyCtrlLeft}, {"a", "a"},           {PasteKey("x"), PasteKey("x")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Shown({PlainArrow(c.key)}), Shown({c.plain})) << Shown({c.key});
 }
 
 // None of these may read as Esc and letters: each goes as one, unseen.
@@ -98,10 +135,9 @@ TEST(TerminalKeys, SequencesThatStandForNoKeyAreDroppedWhole) {
         {"\x1b[Z", {}},       // Shift+Tab
         {"\x1b[25~", {}},     // F13
         {"\x1b[99~", {}},
-        {"\x1b[200~", {}},    // the start of a paste
+        {"\x1b[201~", {}},    // the end of a paste, with no start
         {"\x1b[I", {}},       // focus
         {"\x1b[?1;2c", {}},   // an answer of the terminal
-        {"\x1b[<0;12;5M", {}},  // a mouse report
         {"\x1b[1:5C", {}},    // a sub-parameter
         {"\x1b[ q", {}},      // an intermediate byte
         {"\x1b[[F", {}},
@@ -164,34 +200,178 @@ TEST(TerminalKeys, AKeyCutOffWaitsForItsRest) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Shown({c.bytes}));
-        const DecodedInput cut = DecodeInput(c.bytes, false, {});
+        KeyDecoder decoder;
+        const DecodedInput cut = DecodeInput(decoder, c.bytes, false);
         EXPECT_EQ(cut.used, c.used);
         EXPECT_EQ(Shown(cut.keys), Shown(c.keys));
         EXPECT_EQ(Shown(Decode(c.bytes)), Shown(c.keysWhole));
     }
 }
 
-// Wherever a read ends, the keys are the same as from one read of it all.
+// Wherever a read ends, the keys are the same as from one read of it all:
+// in a paste too, whose start, text and end bracket a read may cut anywhere.
 TEST(TerminalKeys, KeysSplitOverTwoReadsAreTheSameKeys) {
-    const std::string typed = "a\x1b[1;5C\x1bOP\xc3\xa9\x1b" "b\x1b[[A\x1b[24~\x1b\x1b[A\xe2\x82\xac\x1b[15;2~\r";
+    const std::string typed = "a\x1b[1;5C\x1bOP\xc3\xa9\x1b" "b\x1b[[A\x1b[24~\x1b\x1b[A\xe2\x82\xac\x1b[15;2~\r"
+                              "\x1b[1;2D\x1b[200~p\xc3\xa9\x1b[2q\r\n\x1b[201~\x1b[<0;7;3M\x1b[<0;7;3m\x1b[M !#z";
     const Keys whole = Decode(typed);
+    const MouseEvent press{MouseAction::Press, 3, 7};
+    const MouseEvent release{MouseAction::Release, 3, 7};
+    const MouseEvent olderPress{MouseAction::Press, 3, 1};
     ASSERT_EQ(Shown(whole), Shown({"a", KeyCtrlRight, KeyF1, std::string(1, static_cast<char>(130)), KeyF1, KeyF12,
-                                   KeyNotInCodePage, KeyEnter}));
+                                   KeyNotInCodePage, KeyEnter, KeyShiftLeft, PasteKey("p\x82\x1b[2q\r\n"),
+                                   MouseKey(press), MouseKey(release), MouseKey(olderPress), "z"}));
     for (std::size_t split = 1; split < typed.size(); ++split) {
         SCOPED_TRACE(split);
-        const std::string first = typed.substr(0, split);
-        DecodedInput decoded = DecodeInput(first, false, {});
-        ASSERT_LE(decoded.used, first.size());
-        const std::string rest = first.substr(decoded.used) + typed.substr(split);
-        for (const std::string& key : Decode(rest)) decoded.keys.push_back(key);
-        EXPECT_EQ(Shown(decoded.keys), Shown(whole));
+        EXPECT_EQ(Shown(DecodeInPieces({typed.substr(0, split), typed.substr(split)})), Shown(whole));
     }
+    std::vector<std::string> bytes;
+    for (const char c : typed) bytes.emplace_back(1, c);
+    EXPECT_EQ(Shown(DecodeInPieces(bytes)), Shown(whole)) << "a byte a read";
 }
 
 // A sequence that never ends is not held back without end.
 TEST(TerminalKeys, AnEndlessSequenceIsBrokenOff) {
     const std::string flood = "\x1b[" + std::string(100, '1');
-    EXPECT_GT(DecodeInput(flood, false, {}).used, 0u);
+    KeyDecoder decoder;
+    EXPECT_GT(DecodeInput(decoder, flood, false).used, 0u);
+}
+
+// ---- pastes ----
+
+TEST(TerminalKeys, APasteIsOneKeyOfItsTextInCodePage437) {
+    const std::string start(PasteStart);
+    const std::string end(PasteEnd);
+    const std::string notInCodePage(1, PastedNotInCodePage);
+    ExpectKeys({
+        {start + "abc" + end, {PasteKey("abc")}},
+        {"x" + start + "12" + end + "y", {"x", PasteKey("12"), "y"}},
+        // The keys it holds are its text: Enter, Esc, a sequence, digits.
+        {start + "4\r" + end, {PasteKey("4\r")}},
+        {start + "a\r\nb\nc" + end, {PasteKey("a\r\nb\nc")}},
+        {start + "\t\x1b[A\x1b" + end, {PasteKey("\t\x1b[A\x1b")}},
+        {start + start + "a" + end, {PasteKey("\x1b[200~a")}},
+        // Characters as their code page 437 bytes; those it lacks, and those
+        // whose glyph stands at a control code's place, as the mark.
+        {start + "\xc3\xa9\xc3\x9f\xc2\xa3" + end, {PasteKey("\x82\xe1\x9c")}},
+        {start + "a\xe2\x82\xac\xe2\x98\xba\xe2\x8c\x82" "b" + end,
+         {PasteKey("a" + notInCodePage + notInCodePage + notInCodePage + "b")}},
+        // NUL, Delete, C1 controls and broken UTF-8 are left out.
+        {start + std::string("a\0\x7f\xc2\x85\xff\xc3(", 8) + end, {PasteKey("a(")}},
+        // A paste of nothing is no key.
+        {start + end, {}},
+        {start + "\x7f" + end + "z", {"z"}},
+        // Esc just before a paste is Esc.
+        {"\x1b" + start + "a" + end, {KeyEsc, PasteKey("a")}},
+        // A paste whose end never comes ends with the bytes.
+        {start + "ab", {PasteKey("ab")}},
+        {start + "ab\x1b[20", {PasteKey("ab\x1b[20")}},
+    });
+}
+
+// The end of a read may cut a paste anywhere: what came of it waits in the
+// decoder, all but the start of an end bracket, which waits for its rest.
+TEST(TerminalKeys, APasteCutOffByTheEndOfAReadWaitsForItsRest) {
+    const struct {
+        std::string bytes;
+        std::size_t used;
+        Keys keys;
+        bool open;
+    } cases[] = {
+        {"\x1b[200", 0, {}, false},
+        {"a\x1b[200~", 7, {"a"}, true},
+        {"\x1b[200~abc", 9, {}, true},
+        {"\x1b[200~abc\x1b", 9, {}, true},
+        {"\x1b[200~abc\x1b[201", 9, {}, true},
+        {"\x1b[200~abc\x1b[202", 14, {}, true},
+        {"\x1b[200~abc\x1b[201~\x1b[", 15, {PasteKey("abc")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Shown({c.bytes}));
+        KeyDecoder decoder;
+        const DecodedInput cut = DecodeInput(decoder, c.bytes, false);
+        EXPECT_EQ(cut.used, c.used);
+        EXPECT_EQ(Shown(cut.keys), Shown(c.keys));
+        EXPECT_EQ(decoder.paste.open, c.open);
+    }
+}
+
+// A paste longer than any screen takes keeps its first LongestPaste bytes;
+// the rest is read and dropped, and what follows its end is keys again.
+TEST(TerminalKeys, AVeryLongPasteKeepsItsStartAndDropsTheRest) {
+    const std::string text(LongestPaste + 1000, 'p');
+    std::vector<std::string> reads{std::string(PasteStart)};
+    for (std::size_t at = 0; at < text.size(); at += 256) reads.push_back(text.substr(at, 256));
+    reads.push_back(std::string(PasteEnd) + "k");
+    const Keys keys = DecodeInPieces(reads);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(PastedText(keys[0]), std::string(LongestPaste, 'p'));
+    EXPECT_EQ(keys[1], "k");
+}
+
+// Keys dropped while a paste comes drop the paste too: its rest is read as
+// its text, never as keys.
+TEST(TerminalKeys, APasteDroppedOnTheWayEndsAsNoKey) {
+    KeyDecoder decoder;
+    EXPECT_TRUE(DecodeInput(decoder, "\x1b[200~12", false).keys.empty());
+    decoder.paste.dropped = true;
+    decoder.paste.bytes.clear();
+    EXPECT_EQ(Shown(DecodeInput(decoder, "34\r\x1b[201~4", true).keys), Shown({"4"}));
+}
+
+// ---- the mouse ----
+
+// The SGR form: ESC [ < button ; column ; row, M pressed, m released.
+TEST(TerminalKeys, MouseReportsInTheSgrFormAreKeys) {
+    const auto key = [](MouseAction action, int row, int column) { return MouseKey({action, row, column}); };
+    ExpectKeys({
+        {"\x1b[<0;12;5M", {key(MouseAction::Press, 5, 12)}},
+        {"\x1b[<0;12;5m", {key(MouseAction::Release, 5, 12)}},
+        {"\x1b[<64;1;1M", {key(MouseAction::WheelUp, 1, 1)}},
+        {"\x1b[<65;80;25M", {key(MouseAction::WheelDown, 25, 80)}},
+        // Shift, Alt and Ctrl with the button do not matter.
+        {"\x1b[<4;3;2M", {key(MouseAction::Press, 2, 3)}},
+        {"\x1b[<28;3;2m", {key(MouseAction::Release, 2, 3)}},
+        {"\x1b[<80;3;2M", {key(MouseAction::WheelUp, 2, 3)}},
+        // Far off the screen: as far as a key holds.
+        {"\x1b[<0;300;999M", {key(MouseAction::Press, 255, 255)}},
+        // The other buttons, motions, sideways wheels and cells before 1 are no key.
+        {"\x1b[<1;3;2M", {}},
+        {"\x1b[<2;3;2M", {}},
+        {"\x1b[<2;3;2m", {}},
+        {"\x1b[<32;3;2M", {}},
+        {"\x1b[<35;3;2M", {}},
+        {"\x1b[<66;3;2M", {}},
+        {"\x1b[<128;3;2M", {}},
+        {"\x1b[<0;0;2M", {}},
+        {"\x1b[<0;3;0M", {}},
+        // Not a report: numbers missing or too many, another final byte.
+        {"\x1b[<0;3M", {}},
+        {"\x1b[<0;3;2;1M", {}},
+        {"\x1b[<;3;2M", {}},
+        {"\x1b[<0;3;2~", {}},
+        {"\x1b[<0;3:1;2M", {}},
+        // Among keys, and after an Esc.
+        {"a\x1b[<0;4;4M\x1b[A", {"a", key(MouseAction::Press, 4, 4), KeyUp}},
+        {"\x1b\x1b[<0;4;4M", {KeyEsc, key(MouseAction::Press, 4, 4)}},
+    });
+}
+
+// The older form, ESC [ M and three bytes of 32 more than the button, column
+// and row, as the Linux console sends it: a report, never letters.
+TEST(TerminalKeys, MouseReportsInTheOlderFormAreKeysOrDroppedWhole) {
+    const auto key = [](MouseAction action, int row, int column) { return MouseKey({action, row, column}); };
+    ExpectKeys({
+        {"\x1b[M ,%", {key(MouseAction::Press, 5, 12)}},
+        {"\x1b[M#,%", {key(MouseAction::Release, 5, 12)}},
+        {"\x1b[M`!!", {key(MouseAction::WheelUp, 1, 1)}},
+        {"\x1b[Ma!!", {key(MouseAction::WheelDown, 1, 1)}},
+        {"\x1b[M!,%x", {"x"}},        // the middle button
+        {"\x1b[M \x1b\x1b", {}},     // bytes that start keys elsewhere
+        {"\x1b[M#\xff\xff", {key(MouseAction::Release, 223, 223)}},
+        {"\x1b[M\xe0!!", {}},         // a button past the wheel's
+    });
+    KeyDecoder decoder;
+    EXPECT_EQ(DecodeInput(decoder, "\x1b[M ,", false).used, 0u) << "cut off, it waits for its last byte";
 }
 
 // The sequences of the terminal's own entry (here one that sends F1 as
@@ -199,7 +379,9 @@ TEST(TerminalKeys, AnEndlessSequenceIsBrokenOff) {
 TEST(TerminalKeys, TheTerminalsOwnSequencesComeFirst) {
     const std::vector<KeySequence> cons25{{"\x1b[M", KeyF1}, {"\x1b[G", KeyPageDown}, {"\x1b[L", KeyInsert}};
     EXPECT_EQ(Decode("\x1b[M\x1b[G\x1b[L", cons25), (Keys{KeyF1, KeyPageDown, KeyInsert}));
-    EXPECT_EQ(Decode("\x1b[M\x1b[G\x1b[L"), Keys{}) << "unknown without the entry";
+    EXPECT_EQ(Decode("\x1b[G\x1b[L"), Keys{}) << "unknown without the entry";
+    const std::vector<KeySequence> shifted{{"\x1b[1;2A", KeyShiftUp}, {"\x1b[b", KeyShiftDown}};
+    EXPECT_EQ(Decode("\x1b[1;2A\x1b[b", shifted), (Keys{KeyShiftUp, KeyShiftDown}));
     const std::vector<KeySequence> ownUp{{"\x1b[A", KeyDown}, {"\x1b" "1", KeyF1}};
     EXPECT_EQ(Decode("\x1b[A\x1b" "1\x1b[B", ownUp), (Keys{KeyDown, KeyF1, KeyDown}));
 }

@@ -5,11 +5,12 @@
 // showed; the change the kill cut short may be there or not, and the
 // pointer file and the parameter files must each be the old one or the new
 // one, never a mix, as must the page file after an insertion or a deletion,
-// which replace it whole. Only a change made in several writes may be found
-// half done, and only as the order of its writes allows (a database created
-// anew puts its empty page file in place first, then its parameter file,
-// then the pointer file), and the next start puts the database it loads
-// back to whole.
+// which replace it whole (a deletion of the last page cuts it in place, which
+// leaves it old or new as well). Only a change made in several writes may be
+// found half done, and only as the order of its writes allows (a database
+// created anew puts its empty page file in place first, then its parameter
+// file, then the pointer file), and the next start puts the database it
+// loads back to whole.
 // The runs follow one another in one directory, each starting vrt on what
 // the last kill left, so each also checks that what a kill left behind (a
 // temporary file) is not taken for the file it was to replace.
@@ -25,7 +26,10 @@
 // lasts long enough for kills and signals to land within it at chosen
 // moments. A third overwrites that database through setup, killed by strace
 // at each of the overwrite's renames and syncs in turn, and starts vrt again
-// on what the kill left.
+// on what the kill left. A fourth makes F2 on it, and a Delete of the page
+// F2 added, which change the file in place at its end, killed by strace at
+// each of their writes, reservations, cuts and syncs: what vrt-data check
+// says the next start will do must be what it does.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -368,8 +372,8 @@ public:
         ASSERT_TRUE(tmux.WaitFor("EDIT DATABASE " + files_.current, StepTimeoutMs))
             << "the database the pointer file names\n"
             << tmux.Screen();
-        // A mark or a name line whose entry reached the journal before the
-        // kill is made by this start.
+        // A mark, a name line or a deletion of the last page whose entry
+        // reached the journal before the kill is made by this start.
         if (mayBeFinished_) {
             const Bytes finished = ExpectedBytes(*mayBeFinished_);
             if (ActualBytes(dir_.path(), finished) == finished) files_ = *mayBeFinished_;
@@ -535,8 +539,8 @@ private:
     }
 
     // Only an answer starting with y deletes: the page file is replaced by
-    // one a record shorter. The one page of an empty file is deleted without
-    // a write.
+    // one a record shorter, or cut a record shorter when the page is the
+    // last. The one page of an empty file is deleted without a write.
     Action DeletePage() {
         const Layout& layout = CurrentLayout();
         const bool yes = Chance(0.75);
@@ -831,9 +835,11 @@ Layout LargeLayout() {
 }
 
 // Page id: marks in one of seven patterns and a name of its own, so that a
-// page doubled or lost shows. Id 0 is the blank page Insert puts in.
+// page doubled or lost shows. Id 0 is the blank page Insert puts in; -1 a
+// record of zeros, as a reservation leaves it.
 std::string LargePage(long long id, const Layout& layout) {
     const std::size_t cells = static_cast<std::size_t>(layout.Rows() * layout.Columns());
+    if (id < 0) return std::string(layout.RecordLength(), '\0');
     if (id == 0) return std::string(cells, Empty) + std::string(NameWidth + DepartmentWidth, ' ');
     std::string record(cells, Empty);
     for (std::size_t i = static_cast<std::size_t>(id % 7); i < cells; i += 7) record[i] = Marked;
@@ -1250,6 +1256,172 @@ TEST(Crash, SetupsOverwriteOfAHundredThousandPagesKilledAtEachRenameAndSyncLeave
             EXPECT_FALSE(runs.CheckDatabase());
         }
         if (HasFailure()) return;
+    }
+    RecordProperty("kills", seen);
+}
+
+// ---- F2 and Delete of the last page on the large database, killed at each call --
+
+// The calls of a change made in place at the page file's end: the journal's
+// entry written and synced, the record reserved and written, or the file
+// cut, then synced.
+constexpr const char* EndTraced = "/^(pwrite64|fallocate|ftruncate|fdatasync)$";
+
+// F2 on the large database, or F2 and then a Delete of the page it added,
+// in vrt under strace, killed by strace at each call the change makes; and
+// what vrt-data check and then vrt's next start make of what the kill left.
+class EndChangeKills {
+public:
+    EndChangeKills() : layout_(LargeLayout()) {
+        for (long long id = 1; id <= LargePageCount; ++id) ids_.push_back(id);
+        oldPages_ = LargePages(ids_, layout_);
+    }
+
+    // The database of LargePageCount pages, without a journal, and nothing
+    // else but the pointer file.
+    void WriteOldDatabase() {
+        for (const std::string& name : ListDirectory(dir_.path())) std::remove(dir_.File(name).c_str());
+        WriteFile(dir_.File(PointerFile), std::string(LargeDatabase) + "\r\n");
+        WriteFile(dir_.File(LargeDatabase), ParameterBytes(LargeDatabase, layout_));
+        WriteFile(PagePath(), oldPages_);
+    }
+
+    // The pages before the change and after it; F2 cut off once its record
+    // is reserved leaves the record's zeros.
+    std::vector<long long> Before(bool deleting) const { return deleting ? With(0) : ids_; }
+    std::vector<long long> After(bool deleting) const { return deleting ? ids_ : With(0); }
+    std::vector<long long> Reserved() const { return With(-1); }
+
+    // The change, killed at call kill or, without one, let end; the calls
+    // strace saw from the change's last key on, up to the kill.
+    void Change(bool deleting, const std::optional<TracedCall>& kill, std::vector<TracedCall>& calls) {
+        const std::string log = dir_.path() + ".strace";
+        std::string command = "cd " + Quoted(dir_.path()) + " && exec strace -f -q -o " + Quoted(log) +
+                              " -e trace=" + Quoted(EndTraced);
+        if (kill) command += " -e inject=" + kill->name + ":signal=SIGKILL:when=" + std::to_string(kill->n);
+        Tmux tmux;
+        tmux.Start(command + " " + Quoted(VrtBinary()));
+        ASSERT_TRUE(tmux.WaitFor(MenuPrompt, LargeStartTimeoutMs)) << tmux.Screen();
+        tmux.SendKey("2");
+        ASSERT_TRUE(tmux.WaitFor(Count(LargePageCount), LargeStartTimeoutMs)) << tmux.Screen();
+        std::string last = "F2";
+        if (deleting) {
+            tmux.SendKey("F2");
+            ASSERT_TRUE(tmux.WaitFor(Count(LargePageCount + 1, LargePageCount + 1))) << tmux.Screen();
+            tmux.SendKey("DC");
+            ASSERT_TRUE(tmux.WaitFor(DeleteQuestion)) << tmux.Screen();
+            tmux.SendText("y");
+            last = "Enter";
+        }
+        const std::size_t before = TracedCalls(ReadFile(log)).size();
+        tmux.SendKey(last);
+        if (kill) {
+            ASSERT_TRUE(tmux.WaitForExit(StepTimeoutMs)) << "not killed\n" << tmux.Screen();
+        } else {
+            const long long pages = static_cast<long long>(After(deleting).size());
+            ASSERT_TRUE(tmux.WaitFor(Count(pages, pages))) << tmux.Screen();
+            tmux.SendKey("Escape");
+            ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
+            tmux.SendKey("4");
+            ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
+        }
+        calls = TracedCalls(ReadFile(log));
+        calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(before));
+        std::remove(log.c_str());
+    }
+
+    // Whether the page file holds the pages, in order, and nothing else.
+    bool Holds(const std::vector<long long>& ids) const { return Mismatch(ReadFile(PagePath()), ids, layout_).empty(); }
+
+    // What vrt-data check says of a change cut off, "" for nothing.
+    std::string CheckSays() const {
+        const Outcome check = RunVrtData({"check"}, dir_.path());
+        const std::string said = check.out + check.err;
+        const std::size_t at = said.find("a change cut off at ");
+        return at == std::string::npos ? "" : said.substr(at, said.find('\n', at) - at);
+    }
+
+    // vrt started again on what the kill left, which it puts right before
+    // its first screen.
+    void Restart() {
+        Tmux tmux;
+        tmux.Start("cd " + Quoted(dir_.path()) + " && exec " + Quoted(VrtBinary()));
+        ASSERT_TRUE(tmux.WaitFor(MenuPrompt, LargeStartTimeoutMs)) << tmux.Screen();
+        tmux.SendKey("4");
+        ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
+    }
+
+    std::vector<std::string> Names() const { return ListDirectory(dir_.path()); }
+
+private:
+    std::string PagePath() const { return dir_.File(PageFileOf(LargeDatabase)); }
+    std::vector<long long> With(long long last) const {
+        std::vector<long long> ids = ids_;
+        ids.push_back(last);
+        return ids;
+    }
+    static std::string Count(long long pages, long long current = 1) {
+        return "Record " + std::to_string(current) + " of " + std::to_string(pages) + " ";
+    }
+
+    TempDir dir_;
+    Layout layout_;
+    std::vector<long long> ids_;
+    std::string oldPages_;
+};
+
+TEST(Crash, F2AndADeleteOfTheLastOfAHundredThousandPagesKilledAtEachCallLeaveTheOldFileOrOnePageMore) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace (tools/ensure-deps.sh installs it)";
+    EndChangeKills runs;
+    std::string seen;
+    for (const bool deleting : {false, true}) {
+        const std::string change = deleting ? "Delete of the last page" : "F2";
+        SCOPED_TRACE(change);
+        const std::vector<long long> before = runs.Before(deleting);
+        const std::vector<long long> after = runs.After(deleting);
+        const std::string words = "page " + std::to_string(deleting ? before.size() : after.size()) +
+                                  (deleting ? " deleted" : " added");
+        runs.WriteOldDatabase();
+        std::vector<TracedCall> calls;
+        ASSERT_NO_FATAL_FAILURE(runs.Change(deleting, std::nullopt, calls));
+        ASSERT_TRUE(runs.Holds(after)) << "the change made whole is not the new file";
+        std::map<std::string, int> kinds;
+        for (const TracedCall& call : calls) ++kinds[call.name];
+        // The entry's write and sync, then the change's own calls and its sync.
+        const std::map<std::string, int> expected =
+            deleting ? std::map<std::string, int>{{"pwrite64", 1}, {"fdatasync", 2}, {"ftruncate", 1}}
+                     : std::map<std::string, int>{{"pwrite64", 2}, {"fdatasync", 2}, {"fallocate", 1}};
+        ASSERT_EQ(kinds, expected) << "the change made other calls";
+        seen += change + ": ";
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const TracedCall& call = calls[i];
+            SCOPED_TRACE("killed at " + call.line);
+            runs.WriteOldDatabase();
+            std::vector<TracedCall> made;
+            ASSERT_NO_FATAL_FAILURE(runs.Change(deleting, call, made));
+            ASSERT_EQ(made.size(), i + 1) << "killed elsewhere: at " << made.back().line;
+            const bool old = runs.Holds(before);
+            const bool changed = runs.Holds(after);
+            const bool reserved = !deleting && runs.Holds(runs.Reserved());
+            ASSERT_TRUE(old || changed || reserved)
+                << "the page file is neither the old one, nor the old one with the change or its record reserved";
+            // What the next start will do, in the words vrt-data check gives.
+            const std::string said = runs.CheckSays();
+            EXPECT_TRUE(!reserved || !said.empty()) << "a record of zeros is left counted as a page";
+            ASSERT_NO_FATAL_FAILURE(runs.Restart());
+            if (said.empty()) {
+                EXPECT_TRUE(runs.Holds(old ? before : after)) << "the next start changed the file unasked";
+            } else {
+                EXPECT_NE(said.find(" is to be finished: " + words), std::string::npos) << said;
+                EXPECT_TRUE(runs.Holds(after)) << "said to be finished, but not the new file: " << said;
+            }
+            EXPECT_EQ(runs.CheckSays(), "") << "a second start";
+            const std::vector<std::string> names{"L.@#@", "L.JNL", LargeDatabase, PointerFile};
+            EXPECT_EQ(runs.Names(), names);
+            seen += call.name + ": " + (reserved ? "reserved, " : old ? "old, " : changed ? "new, " : "") +
+                    (said.empty() ? "left" : "finished") + "; ";
+            if (HasFailure()) return;
+        }
     }
     RecordProperty("kills", seen);
 }

@@ -2,9 +2,10 @@
 // use, sent as that terminal's terminfo entry says the terminal sends it, and
 // the colours as far as the terminal has them; the keys as the other five
 // send them, as when TERM names another terminal than the one typed on; keys
-// no screen uses, which leave every screen as it was; and the terminal's own
-// cursor, shown only while a line is typed. tmux runs the program with that
-// TERM and passes the key bytes on unchanged.
+// no screen uses, which leave every screen as it was; Shift with the arrows
+// in every form, which the screens without a block take as the arrows; and
+// the terminal's own cursor, shown only while a line is typed. tmux runs the
+// program with that TERM and passes the key bytes on unchanged.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -381,9 +382,10 @@ TEST(Terminals, EveryKeyDecodesAndColoursFallBackAsTheTerminalAllows) {
 
 using Capabilities = std::map<std::string, std::string>;
 
-// Every form in which the terminals of the matrix send these keys, each once.
-std::vector<std::string> FormsOf(const std::vector<Capabilities>& terminals, const std::vector<std::string>& names) {
-    std::vector<std::string> forms;
+// Every form in which the terminals of the matrix send these keys, each once,
+// after the forms given.
+std::vector<std::string> FormsOf(const std::vector<Capabilities>& terminals, const std::vector<std::string>& names,
+                                 std::vector<std::string> forms = {}) {
     for (const Capabilities& terminal : terminals) {
         for (const std::string& name : names) {
             const auto found = terminal.find(name);
@@ -395,16 +397,16 @@ std::vector<std::string> FormsOf(const std::vector<Capabilities>& terminals, con
     return forms;
 }
 
-// Keys no screen acts on: Home, End, the function keys besides F1, F2, F3,
-// F5 and F6 and Ctrl with the arrows in every terminal's form, other keys with
+// Keys no screen acts on: Home, End, the function keys besides F1 to F6
+// and Ctrl with the arrows in every terminal's form, other keys with
 // modifiers, Alt with letters, digits and control keys, and sequences no
 // key sends. Esc on its own or before a letter would leave the screen or
 // type the letter; none of these may. The two cut-off ones go first, so
 // that what follows them breaks them off.
 std::vector<std::string> IgnoredKeys(const std::vector<Capabilities>& terminals) {
     std::vector<std::string> keys{"\x1bO", "\x1b["};
-    const std::vector<std::string> unused{"khome", "kend", "kf4",  "kf7",  "kf8", "kf9",
-                                          "kf10",  "kf11", "kf12", "kUP5", "kDN5", "kLFT5", "kRIT5"};
+    const std::vector<std::string> unused{"khome", "kend", "kf7",  "kf8",  "kf9", "kf10",
+                                          "kf11",  "kf12", "kUP5", "kDN5", "kLFT5", "kRIT5"};
     for (std::string form : FormsOf(terminals, unused)) keys.push_back(std::move(form));
     for (const char* key : {"\x1b[H",    "\x1b[F",    "\x1b[1~",   "\x1b[4~",   "\x1b[7~",   "\x1b[8~",    "\x1bOH",
                             "\x1bOF",    "\x1b[1;5A", "\x1b[1;5B", "\x1b[1;5C", "\x1b[1;5D", "\x1b[1;3C",  "\x1b[1;5H",
@@ -420,6 +422,16 @@ void SendEach(Tmux& tmux, const std::vector<std::string>& keys) {
     for (const std::string& key : keys) tmux.SendBytes(key);
 }
 
+// Shift with an arrow in the forms of the terminals of the matrix, and of
+// those that send only the modifier (ESC [ 2 A, ESC O 2 A) or a small letter
+// (rxvt's ESC [ a).
+std::vector<std::string> ShiftForms(const std::vector<Capabilities>& terminals, const std::vector<std::string>& names,
+                                    char letter) {
+    const std::string plain(1, letter);
+    const std::string small(1, static_cast<char>(letter - 'A' + 'a'));
+    return FormsOf(terminals, names, {"\x1b[" + small, "\x1b[2" + plain, "\x1bO2" + plain});
+}
+
 void RunWithEveryTerminalsKeys(const TerminalCase& c, const std::vector<Capabilities>& terminals) {
     Capabilities own = StringCapabilities(c.term);
     const std::vector<std::string> ignored = IgnoredKeys(terminals);
@@ -427,16 +439,19 @@ void RunWithEveryTerminalsKeys(const TerminalCase& c, const std::vector<Capabili
     options.term = c.term;
     Tmux tmux(options);
     WriteDatabase(tmux.dir());
+    // A second page, blank, for the viewer's Up and Down.
+    WriteFile(tmux.File("K.@#@"), ReadFile(tmux.File("K.@#@")) + std::string(RecordLength, ' '));
     const std::string pages = ReadFile(tmux.File("K.@#@"));
     tmux.StartVrt();
     ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
     tmux.SendBytes("2");
     ASSERT_TRUE(tmux.WaitFor(EditorHelp)) << tmux.Screen();
-    ASSERT_TRUE(tmux.WaitFor("Record 1 of 1")) << tmux.Screen();
+    ASSERT_TRUE(tmux.WaitFor("Record 1 of 2")) << tmux.Screen();
     ASSERT_TRUE(StarsAt(tmux, 2, 6)) << tmux.Screen();
 
-    // Every form of each arrow, Shift with it too, moves the stars: from
-    // where an arrow of the terminal's own put them, and back by another.
+    // Every form of each arrow moves the stars: from where an arrow of the
+    // terminal's own put them, and back by another. (Shift with an arrow
+    // stretches a block there, not the stars.)
     const struct {
         std::vector<std::string> names;
         const char* before;  // the terminal's own key that goes first, if any ...
@@ -444,10 +459,10 @@ void RunWithEveryTerminalsKeys(const TerminalCase& c, const std::vector<Capabili
         int row, left;          // where the form takes them
         const char* after;   // the terminal's own key that brings them back, if any
     } arrows[] = {
-        {{"kcuf1", "kRIT"}, nullptr, 2, 6, 2, 10, "kcub1"},
-        {{"kcub1", "kLFT"}, "kcuf1", 2, 10, 2, 6, nullptr},
-        {{"kcud1", "kind"}, nullptr, 2, 6, 3, 6, "kcuu1"},
-        {{"kcuu1", "kri"}, "kcud1", 3, 6, 2, 6, nullptr},
+        {{"kcuf1"}, nullptr, 2, 6, 2, 10, "kcub1"},
+        {{"kcub1"}, "kcuf1", 2, 10, 2, 6, nullptr},
+        {{"kcud1"}, nullptr, 2, 6, 3, 6, "kcuu1"},
+        {{"kcuu1"}, "kcud1", 3, 6, 2, 6, nullptr},
     };
     for (const auto& arrow : arrows) {
         for (const std::string& form : FormsOf(terminals, arrow.names)) {
@@ -489,16 +504,52 @@ void RunWithEveryTerminalsKeys(const TerminalCase& c, const std::vector<Capabili
     tmux.SendBytes("Z");
     EXPECT_TRUE(WaitForScreen(tmux, [](const auto& screen) { return At(screen, 5, 3).text == "Z"; }))
         << "name line\n" << tmux.Screen();
+    // Shift with Left or Right moves the cursor as the arrow does: every
+    // form with Left one column back each and a + typed there, then every
+    // form with Right one column on each and a - typed.
+    std::string name = "XYZANN";
+    std::size_t cursor = 3;
+    const std::vector<std::string> shiftLefts = ShiftForms(terminals, {"kLFT"}, 'D');
+    SendEach(tmux, shiftLefts);
+    tmux.SendBytes("+");
+    cursor -= std::min(cursor, shiftLefts.size());
+    name.insert(cursor++, "+");
+    const std::vector<std::string> shiftRights = ShiftForms(terminals, {"kRIT"}, 'C');
+    SendEach(tmux, shiftRights);
+    tmux.SendBytes("-");
+    cursor = std::min(cursor + shiftRights.size(), name.size());
+    name.insert(cursor, "-");
+    EXPECT_TRUE(WaitForScreen(tmux, [&](const auto& screen) {
+        std::string shown;
+        for (int column = 1; column <= static_cast<int>(name.size()); ++column) shown += At(screen, 5, column).text;
+        return shown == name;
+    })) << name << "\n" << tmux.Screen();
     tmux.SendBytes("\r");
     ASSERT_TRUE(tmux.WaitFor(EditorHelp)) << tmux.Screen();
-    EXPECT_EQ(ReadFile(tmux.File("K.@#@")).substr(15, 25), "XYZANN" + std::string(19, ' '));
+    EXPECT_EQ(ReadFile(tmux.File("K.@#@")).substr(15, 25), name + std::string(25 - name.size(), ' '));
 
     // The viewer stays as it was too; F5 in every form saves.
     tmux.SendBytes("\x1b");
     ASSERT_TRUE(tmux.WaitFor(MenuPrompt)) << tmux.Screen();
     tmux.SendBytes("3");
     ASSERT_TRUE(tmux.WaitFor(ViewerHelp)) << tmux.Screen();
-    ASSERT_TRUE(tmux.WaitFor("Record 1 of 1")) << tmux.Screen();
+    ASSERT_TRUE(tmux.WaitFor("Record 1 of 2")) << tmux.Screen();
+    // Every form of Shift with Down goes to the next page as Down does, and
+    // every form of Shift with Up back as Up does.
+    for (const std::string& form : ShiftForms(terminals, {"kind", "kDN"}, 'B')) {
+        SCOPED_TRACE(form.substr(1));
+        tmux.SendBytes(form);
+        ASSERT_TRUE(tmux.WaitFor("Record 2 of 2")) << tmux.Screen();
+        tmux.SendBytes(own["kcuu1"]);
+        ASSERT_TRUE(tmux.WaitFor("Record 1 of 2")) << tmux.Screen();
+    }
+    for (const std::string& form : ShiftForms(terminals, {"kri", "kUP"}, 'A')) {
+        SCOPED_TRACE(form.substr(1));
+        tmux.SendBytes(own["kcud1"]);
+        ASSERT_TRUE(tmux.WaitFor("Record 2 of 2")) << tmux.Screen();
+        tmux.SendBytes(form);
+        ASSERT_TRUE(tmux.WaitFor("Record 1 of 2")) << tmux.Screen();
+    }
     const std::string viewer = tmux.Screen();
     SendEach(tmux, ignored);
     tmux.SendBytes(own["kf1"]);

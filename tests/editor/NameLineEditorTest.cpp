@@ -203,6 +203,8 @@ TEST(NameLineEditor, KeysEditTheFieldsAndMoveTheCursor) {
          Department, 2},
         {"code page 437 letters go in as typed", Name, Department, {{"\x81"}, {"\xe1"}},
          "\x81\xe1" + Name.substr(0, 23), Department, 3},
+        {"Shift with an arrow moves as the arrow", Name, Department, {{KeyShiftRight, 2}, {KeyShiftLeft}, {"x"}},
+         "Ax" + Name.substr(1, 23), Department, 3},
         {"Esc ends like Enter, with the texts changed", Name, Department, {{"a"}, {KeyEsc}, {"b"}},
          "a" + Name.substr(0, 24), Department, 2},
         {"leading blanks go, trailing blanks stay", "  ab", "   cd", {}, Padded("ab", 23), Padded("cd", 27), 1},
@@ -319,6 +321,52 @@ TEST(NameLineEditor, TheToneSoundsAtEveryKeyThatLosesACharacter) {
         EXPECT_EQ(run.department, c.editedDepartment.empty() ? "" : Padded(c.editedDepartment, 30));
         EXPECT_EQ(run.script.buzzes, static_cast<int>(c.tones.size()));
         EXPECT_EQ(run.tones, c.tones);
+        ExpectFieldRowAfterEdit(run);
+    }
+}
+
+// A paste goes in at the cursor as typed characters would, its line ends,
+// Tab and other control codes left out, but only while a character costs
+// none: what would push a letter off its field or fall past the
+// department's end is refused, with one tone for the paste, and it never
+// spills from the name into the department.
+TEST(NameLineEditor, APasteGoesInAsFarAsItFitsWithOneTone) {
+    const std::string notInCodePage(1, PastedNotInCodePage);
+    const struct {
+        const char* what;
+        std::string name;
+        std::string department;
+        std::vector<Press> keys;
+        std::string editedName;
+        std::string editedDepartment;
+        std::vector<int> tones;  // keys read at each tone
+        int column;              // of the cursor at the end
+    } cases[] = {
+        {"into an empty name, its line end left out", "", "", {{PasteKey("Smith\r\n")}}, "Smith", "", {}, 6},
+        {"in front of a short name", "ABC", "", {{PasteKey("xy")}}, "xyABC", "", {}, 3},
+        {"longer than the name", "", "", {{PasteKey(std::string(40, 'n'))}}, std::string(25, 'n'), "", {1}, 25},
+        {"into a full name", Name, "", {{KeyRight, 3}, {PasteKey("xyz")}}, Name, "", {4}, 4},
+        {"as far as the blanks at the name's end go", "ABC", "", {{PasteKey(std::string(30, 'z'))}},
+         std::string(22, 'z') + "ABC", "", {1}, 23},
+        {"Tab in it changes no field", "", "dept", {{PasteKey("a\tb")}}, "ab", "dept", {}, 3},
+        {"into the department", "", "", {{KeyTab}, {PasteKey("Sales\r\nand more")}}, "", "Salesand more", {}, 41},
+        {"past the department's end", "", "", {{KeyTab}, {PasteKey(std::string(35, 'd'))}}, "",
+         std::string(30, 'd'), {2}, 58},
+        {"a character the code page lacks", "", "", {{PasteKey("a" + notInCodePage + "b")}}, "ab", "", {1}, 3},
+        {"one tone a paste", "", "", {{PasteKey(std::string(26, 'a'))}, {PasteKey("b")}}, std::string(25, 'a'), "",
+         {1, 2}, 25},
+        {"Ctrl+Z takes it back", "ANN", "", {{PasteKey("xyz")}, {KeyCtrlZ}}, "ANN", "", {}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditRun run;
+        run.Keys(c.keys);
+        ASSERT_TRUE(run.Run(c.name, c.department));
+        EXPECT_EQ(run.name, c.editedName.empty() ? "" : Padded(c.editedName, 25));
+        EXPECT_EQ(run.department, c.editedDepartment.empty() ? "" : Padded(c.editedDepartment, 30));
+        EXPECT_EQ(run.tones, c.tones);
+        ASSERT_FALSE(run.frames.empty());
+        EXPECT_EQ(SymbolColumns(run.frames.back().row), std::vector<int>{c.column});
         ExpectFieldRowAfterEdit(run);
     }
 }

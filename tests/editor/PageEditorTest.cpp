@@ -43,21 +43,37 @@ TEST(PageEditor, EntryOnAnEmptyPageFileShowsOneBlankPageAndLeavesTheFileEmpty) {
     EXPECT_FALSE(IsOpen(run.pageFile)) << "Esc closes the page file";
 }
 
-TEST(PageEditor, HelpLinesFillRows21To23) {
+// The help lines as they always were, with the keys they had no words for
+// named in their blank columns, in black on cyan.
+TEST(PageEditor, HelpLinesFillRows21To23AndNameTheOtherKeysInTheirBlankColumns) {
     EditorRun run(SmallLayout());
     run.Keys({KeyEsc});
     ASSERT_TRUE(run.Runs());
-    EXPECT_EQ(run.Row(21), " Move * * cursor with [arrow keys], Press [Enter] to select or unselect ?       ");
+    EXPECT_EQ(run.Row(21), " Move * * cursor with [arrow keys], Press [Enter] to select or unselect ? Ctrl+Z");
     EXPECT_EQ(run.Row(22), " Use [Page Up/Down] to move in database. [Insert/Delete] to insert/delete pages.");
-    EXPECT_EQ(run.Row(23), " [Tab] to edit NAME and DEPARTMENT; [Esc] to Exit Editor.     [F1] Information  ");
+    EXPECT_EQ(run.Row(23), " [Tab] to edit NAME and DEPARTMENT; [Esc] to Exit Editor.F2 F3[F1] InformationF4");
     EXPECT_EQ(run.Colour(21, 1), 0x70);
     EXPECT_EQ(run.Colour(21, 7), 0x0A);
     EXPECT_EQ(run.Colour(21, 9), 0x0A);
     EXPECT_EQ(run.Colour(21, 10), 0x70);
     EXPECT_EQ(run.Char(21, 73), MarkCharacter);
     EXPECT_EQ(run.Colour(21, 73), 0x0E);
-    EXPECT_EQ(run.Colour(21, 80), 0x70);
-    EXPECT_EQ(run.Colour(23, 80), 0x70);
+    EXPECT_EQ(run.Colour(21, 74), 0x70);
+    EXPECT_EQ(run.Colour(22, 80), 0x70);
+    EXPECT_EQ(run.Colour(23, 57), 0x70);
+    EXPECT_EQ(run.Colour(23, 60), 0x70) << "a grey blank between F2 and F3";
+    EXPECT_EQ(run.Colour(23, 63), 0x70);
+    EXPECT_EQ(run.Colour(23, 78), 0x70);
+    const struct {
+        int row, column;
+        std::string text;
+    } named[] = {{21, 75, "Ctrl+Z"}, {23, 58, "F2"}, {23, 61, "F3"}, {23, 79, "F4"}};
+    for (const auto& key : named) {
+        EXPECT_EQ(run.Row(key.row).substr(static_cast<std::size_t>(key.column - 1), key.text.size()), key.text);
+        for (int column = key.column; column < key.column + static_cast<int>(key.text.size()); ++column) {
+            EXPECT_EQ(run.Colour(key.row, column), 0x30) << key.text << " at column " << column;
+        }
+    }
     EXPECT_EQ(run.Colour(24, 1), 0x1F) << "the indicator in white on blue";
 }
 

@@ -1,6 +1,7 @@
 #include "editor/PageInsertDelete.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -22,6 +23,11 @@ const std::string Blank = Page(' ');
 const std::string Zero = Page('\0');
 
 std::string Indicator(const EditorRun& run) { return run.Row(24).substr(0, 24); }
+
+ino_t Inode(const std::string& name) {
+    struct stat status {};
+    return stat(name.c_str(), &status) == 0 ? status.st_ino : 0;
+}
 
 struct Case {
     const char* what;
@@ -75,7 +81,35 @@ TEST(PageInsertDelete, DeleteTakesThePageOutOfTheFile) {
          "Record 2 of 4   page 1  ", "     "},
         {"a part record at the end stays as it was", Page('A') + Page('B') + "xyz", {KeyDelete, "y", KeyEnter},
          Page('B') + "xyz", "Record 1 of 1   page 1  ", "BBBBB"},
+        {"the last page, a part record after it stays", Page('A') + Page('B') + "xyz",
+         {PageDown, KeyDelete, "y", KeyEnter}, Page('A') + "xyz", "Record 1 of 1   page 1  ", "AAAAA"},
+        {"the last page a part record counted as a page", Page('A') + std::string(40, 'P'),
+         {PageDown, KeyDelete, "y", KeyEnter}, Page('A'), "Record 1 of 1   page 1  ", "AAAAA"},
     });
+}
+
+// F2 and a Delete of the last page change the file where it ends, in place:
+// its inode stays; Insert still writes a new file.
+TEST(PageInsertDelete, F2AndADeleteOfTheLastPageKeepThePageFile) {
+    const struct {
+        const char* what;
+        std::vector<std::string> keys;
+        bool kept;
+    } cases[] = {
+        {"F2", {KeyF2}, true},
+        {"Delete of the last page", {PageDown, KeyDelete, "y", KeyEnter}, true},
+        {"Delete of the page before it", {KeyDelete, "y", KeyEnter}, false},
+        {"Insert", {KeyInsert}, false},
+    };
+    for (const auto& c : cases) {
+        EditorRun run(MakeLayout(1, 6, 2, 4));
+        WriteFile("T.@#@", Page('A') + Page('B'));
+        const ino_t inode = Inode("T.@#@");
+        run.Keys(c.keys);
+        run.Keys({KeyEsc});
+        ASSERT_TRUE(run.Runs()) << c.what;
+        EXPECT_EQ(Inode("T.@#@") == inode, c.kept) << c.what;
+    }
 }
 
 TEST(PageInsertDelete, OnlyAnAnswerStartingWithYDeletes) {
@@ -148,6 +182,8 @@ TEST(PageInsertDelete, F2PutsABlankPageAfterTheLastAndShowsIt) {
          Page('A') + Page('B') + Blank, "Record 2 of 3   page 1  ", "BBBBB"},
         {"a part record at the end is as Insert leaves it", Page('A') + "xyz", {KeyF2}, Page('A') + Blank,
          "Record 2 of 2   page 1  ", "     "},
+        {"a part record counted as a page is made whole with zeros", Page('A') + std::string(40, 'P'), {KeyF2},
+         Page('A') + std::string(40, 'P') + std::string(17, '\0') + Blank, "Record 3 of 3   page 1  ", "     "},
         {"after Insert", Page('A') + Page('B'), {PageDown, KeyInsert, KeyF2},
          Page('A') + Blank + Page('B') + Blank, "Record 4 of 4   page 1  ", "     "},
     });
@@ -171,21 +207,23 @@ TEST(PageInsertDelete, F2AddsPagesInTheOrderTyped) {
     EXPECT_EQ(ReadFile("T.@#@"), expected);
 }
 
-// F2 replaces the file as Insert does: whatever call fails, the file is as
-// it was, row 25 says why, and the page shown stays.
+// F2 writes the record at the file's end: whatever call fails, the file is
+// as it was, row 25 says why, and the page shown stays.
 TEST(PageInsertDelete, AFailedF2ChangesNothingAndSaysSo) {
-    // The first sync is the folder's, once the journal is made.
+    // The journal is made by the entry, its name synced with the folder;
+    // the entry is written and synced before the record.
     const struct {
         FileCall call;
         int nth;
         int error;
         std::string said;
     } cases[] = {
-        {FileCall::Fallocate, 1, ENOSPC, "Could not write T.@#@: No space left on device"},
-        {FileCall::Pwrite, 1, EIO, "Could not write T.@#@: Input/output error"},
         {FileCall::Fsync, 1, EIO, "Could not write T.JNL: Input/output error"},
-        {FileCall::Fsync, 2, EIO, "Could not write T.@#@: Input/output error"},
-        {FileCall::Rename, 1, EACCES, "Could not write T.@#@: Permission denied"},
+        {FileCall::Pwrite, 1, ENOSPC, "Could not write T.JNL: No space left on device"},
+        {FileCall::Fdatasync, 1, EIO, "Could not write T.JNL: Input/output error"},
+        {FileCall::Fallocate, 1, ENOSPC, "Could not write T.@#@: No space left on device"},
+        {FileCall::Pwrite, 2, EIO, "Could not write T.@#@: Input/output error"},
+        {FileCall::Fdatasync, 2, EIO, "Could not write T.@#@: Input/output error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(FileCallName(c.call)) + " " + std::to_string(c.nth));
@@ -212,7 +250,7 @@ TEST(PageInsertDelete, AFailedF2ChangesNothingAndSaysSo) {
     }
 }
 
-// The editor's lock goes to the file that F2 puts in place of the old one.
+// The editor's lock stays with the file that F2 lengthens.
 TEST(PageInsertDelete, F2KeepsTheEditorsLock) {
     EditorRun run(MakeLayout(1, 6, 2, 4));
     WriteFile("T.@#@", Page('A'));

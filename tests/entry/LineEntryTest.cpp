@@ -338,5 +338,59 @@ TEST(LineEntry, ACancellableEntryEndsOnEscWithNothing) {
     }
 }
 
+// A paste is typed as its text, as if each of its characters were typed,
+// but its line ends and other control codes (Esc among them) are left out,
+// so that it never ends the entry; whatever of it is refused sounds one tone.
+TEST(LineEntry, APasteIsTypedAsItsTextAndNeverEndsTheEntry) {
+    const std::string notInCodePage(1, PastedNotInCodePage);
+    const struct {
+        const char* name;
+        std::vector<std::string> keys;  // Enter follows
+        std::size_t longest;
+        std::string entry;
+        int buzzes;
+    } cases[] = {
+        {"among typed keys", {"a", PasteKey("bc"), "d"}, 10, "abcd", 0},
+        {"line ends left out", {PasteKey("x\r\ny\nz\r")}, 10, "xyz", 0},
+        {"Esc, Tab and Backspace left out", {PasteKey("a\x1b\tb\b\x7f")}, 10, "ab", 0},
+        {"Backspace after it takes its last", {PasteKey("abc"), KeyBackspace}, 10, "ab", 0},
+        {"code page 437 letters", {PasteKey("\x81\xe1")}, 10, "\x81\xe1", 0},
+        {"longer than the line", {"a", PasteKey("bcdef")}, 3, "abc", 1},
+        {"into a full line", {"a", "b", "c", PasteKey("d")}, 3, "abc", 1},
+        {"characters the code page lacks", {PasteKey("a" + notInCodePage + "b" + notInCodePage)}, 10, "ab", 1},
+        {"both, one tone", {PasteKey(notInCodePage + "abcdef")}, 3, "abc", 1},
+        {"a tone a paste", {PasteKey("abcd"), PasteKey("e"), "f"}, 3, "abc", 3},
+        {"nothing to type", {PasteKey("\r\n")}, 10, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryRun run;
+        run.TypeLine(c.keys);
+        Type(run.script, "z");  // the screen's next key
+        EXPECT_EQ(CancellableLineEntry(run.console, c.longest), c.entry);
+        for (std::size_t i = 0; i < c.entry.size(); ++i) {
+            EXPECT_EQ(ReadScreenChar(run.console.screen, 1, static_cast<int>(i) + 1),
+                      static_cast<unsigned char>(c.entry[i]));
+        }
+        EXPECT_EQ(ReadScreenChar(run.console.screen, 1, static_cast<int>(c.entry.size()) + 1), ' ');
+        EXPECT_EQ(run.script.buzzes, c.buzzes);
+        ASSERT_EQ(run.script.keys.size(), 1u) << "the entry ended at the Enter typed after the paste";
+    }
+}
+
+// A long paste into a prompted entry fills the line and wraps as typing
+// does; the field is then taken from it as from a typed line.
+TEST(LineEntry, APasteIntoAPromptedEntryIsTakenAsTyped) {
+    EntryRun run;
+    run.TypeLine(std::vector<std::string>{PasteKey(" \"a,b\" \r\n")});
+    EXPECT_EQ(PromptedEntry(run.console, "Q", false), "a,b");
+    EXPECT_EQ(run.script.buzzes, 0);
+    EntryRun longRun;
+    longRun.TypeLine(std::vector<std::string>{PasteKey(std::string(300, 'x'))});
+    EXPECT_EQ(PromptedEntry(longRun.console, "Q", false), std::string(LongestLine, 'x'));
+    EXPECT_EQ(longRun.script.buzzes, 1);
+    EXPECT_EQ(longRun.Row(4), std::string(18, 'x')) << "Q? and 255 characters: three rows of 80 and 18";
+}
+
 }  // namespace
 }  // namespace vrt

@@ -147,6 +147,9 @@ TEST(PowerCut, AtEverySyncTheNextStartFindsTheOldDatabaseOrTheNew) {
         {"a name line", Edit({KeyTab, "Z", KeyEnter})},
         {"Insert", Edit({KeyInsert})},
         {"Delete", Edit({KeyDelete, "y", KeyEnter})},
+        // Made in place at the file's end.
+        {"F2", Edit({KeyF2})},
+        {"Delete of the last page", Edit({KeyPageDown, KeyDelete, "y", KeyEnter})},
     };
     for (const Path& path : paths) {
         SCOPED_TRACE(path.name);

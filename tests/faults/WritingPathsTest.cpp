@@ -312,6 +312,9 @@ const std::vector<std::string> Untouched = {ParameterFile, PointerFile};
 const std::vector<FileCall> InPlace = {FileCall::Pwrite, FileCall::Fdatasync};
 const std::vector<FileCall> Replacing = {FileCall::Open, FileCall::Fallocate, FileCall::Pwrite, FileCall::Fsync,
                                          FileCall::Rename};
+// A record put after the last one, or the last cut off, in place.
+const std::vector<FileCall> Appending = {FileCall::Pwrite, FileCall::Fdatasync, FileCall::Fallocate};
+const std::vector<FileCall> Cutting = {FileCall::Pwrite, FileCall::Fdatasync, FileCall::Ftruncate};
 const std::vector<FileCall> Atomic = {FileCall::Open, FileCall::Pwrite, FileCall::Fsync, FileCall::Rename};
 // Setup's: the journal's entry synced, and the placeholder for the old pages removed.
 const std::vector<FileCall> SetupCalls = {FileCall::Open,      FileCall::Pwrite, FileCall::Fsync,
@@ -321,20 +324,23 @@ struct EditorKeys {
     std::string name;
     std::vector<std::string> navigate;
     std::vector<std::string> act;
-    bool replaces = false;  // whether the change writes a new page file (else it writes in place)
+    const std::vector<FileCall>& calls = InPlace;  // the kinds the change makes
 };
 
 const EditorKeys EditorChanges[] = {
     {"MarkToggle", {PageDown}, {KeyEnter}},
     {"NameLine", {PageDown}, {KeyTab, "Z", KeyEnter}},
-    {"Insert", {PageDown}, {KeyInsert}, true},
-    {"Append", {PageDown}, {KeyF2}, true},
-    {"Delete", {PageDown}, {KeyDelete, "y", KeyEnter}, true},
+    {"Insert", {PageDown}, {KeyInsert}, Replacing},
+    {"Append", {PageDown}, {KeyF2}, Appending},
+    {"Delete", {PageDown}, {KeyDelete, "y", KeyEnter}, Replacing},
+    {"DeleteLast", {PageDown, PageDown}, {KeyDelete, "y", KeyEnter}, Cutting},
     // Undo and redo, of a change the keys before them made.
     {"UndoMark", {PageDown, KeyEnter}, {KeyCtrlZ}},
     {"RedoMark", {PageDown, KeyEnter, KeyCtrlZ}, {KeyCtrlY}},
-    {"UndoDelete", {PageDown, KeyDelete, "y", KeyEnter}, {KeyCtrlZ}, true},
-    {"RedoInsert", {PageDown, KeyInsert, KeyCtrlZ}, {KeyCtrlY}, true},
+    {"UndoDelete", {PageDown, KeyDelete, "y", KeyEnter}, {KeyCtrlZ}, Replacing},
+    {"RedoInsert", {PageDown, KeyInsert, KeyCtrlZ}, {KeyCtrlY}, Replacing},
+    {"UndoAppend", {PageDown, KeyF2}, {KeyCtrlZ}, Cutting},
+    {"UndoDeleteLast", {PageDown, PageDown, KeyDelete, "y", KeyEnter}, {KeyCtrlZ}, Appending},
 };
 
 // Each change of the editor alone, and shared as the program opens the
@@ -344,12 +350,12 @@ const EditorKeys EditorChanges[] = {
 std::vector<WritingPath> EditorPaths() {
     std::vector<WritingPath> paths;
     for (const EditorKeys& keys : EditorChanges) {
-        const std::vector<FileCall>& calls = keys.replaces ? Replacing : InPlace;
+        const std::vector<FileCall>& calls = keys.calls;
         paths.push_back({keys.name, SoundDatabase, EditorAction(keys.navigate, keys.act), {{PageFile}, Untouched},
                          calls, ParameterFile});
         std::vector<FileCall> sharedCalls = calls;
         sharedCalls.push_back(FileCall::FcntlLock);
-        if (keys.replaces) sharedCalls.push_back(FileCall::Flock);
+        if (&calls == &Replacing) sharedCalls.push_back(FileCall::Flock);
         paths.push_back({"Shared" + keys.name, Journaled(SoundDatabase),
                          EditorAction(keys.navigate, keys.act, Opening::Shared), {{PageFile}, Untouched}, sharedCalls,
                          ParameterFile, true});

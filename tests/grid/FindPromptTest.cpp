@@ -147,5 +147,32 @@ TEST(FindPrompt, TheNotFoundMessageGoesAtTheNextFind) {
     EXPECT_EQ(run.Row(25), failure);
 }
 
+// A paste into the find line is typed as its text: its line end never ends
+// the find, which the Enter after it does; a paste longer than the row fills
+// it with one tone for all it refuses.
+TEST(FindPrompt, APasteIsTypedIntoTheLineAndOnlyEnterEndsIt) {
+    const struct {
+        const char* name;
+        std::string pasted;
+        long long page;
+        std::string line;  // row 24 at the Enter
+        int buzzes;
+    } cases[] = {
+        {"a name with its line end", "miller\r\n", 2, "miller", 0},
+        {"a line end inside", "LEE,\n B", 3, "LEE, B", 0},
+        {"a number", "\r4\r", 4, "4", 0},
+        {"255 characters", std::string(255, 'q'), 0, std::string(LongestFindText, 'q'), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FindRun run;
+        Type(run.script, PasteKey(c.pasted));
+        Type(run.script, KeyEnter);
+        EXPECT_EQ(AskForPage(run.console, run.pageFile, 1, PageCount(run.pageFile)), c.page);
+        EXPECT_EQ(run.row24AtEnter, Padded(std::string(FindQuestion) + c.line));
+        EXPECT_EQ(run.script.buzzes, c.buzzes + (c.page == 0 ? 1 : 0)) << "the paste's tone, and not found's";
+    }
+}
+
 }  // namespace
 }  // namespace vrt

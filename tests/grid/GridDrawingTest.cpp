@@ -192,5 +192,51 @@ TEST(GridDrawing, EveryMarkSurvivesTheMarkersAtEveryWidth) {
     }
 }
 
+// A block is drawn over the grid in black on grey, every screen column of
+// its cells' blocks, the marks and the guide line's dots as they were; the
+// columns of other column screens are not drawn, and nothing outside it
+// changes.
+TEST(GridDrawing, ABlockIsDrawnInReverseWithItsMarksAndDots) {
+    constexpr std::uint8_t Reverse = 0x70;
+    const struct {
+        const char* what;
+        DatabaseLayout layout;
+        int shownColumn;
+        CellBlock block;
+        int firstScreenColumn, lastScreenColumn;  // what the block covers on its rows; 0 for nothing
+    } cases[] = {
+        {"one cell", MakeLayout(3, 8, 3, 4), 1, {2, 2, 2, 2}, 12, 15},
+        {"the whole grid", MakeLayout(3, 8, 3, 4), 1, {1, 3, 1, 3}, 8, 19},
+        {"columns on this screen and the next", MakeLayout(2, 12, 10, 17), 1, {1, 2, 3, 6}, 46, 79},
+        {"from the screen before into this one", MakeLayout(2, 12, 10, 17), 5, {1, 1, 3, 6}, 12, 45},
+        {"wholly on another screen", MakeLayout(2, 12, 10, 17), 9, {1, 2, 3, 6}, 0, 0},
+        {"blocks one column wide", MakeLayout(17, 10, 100, 1), 71, {16, 17, 99, 100}, 38, 39},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ColumnScreen shown = ScreenOfColumn(c.layout, c.shownColumn);
+        std::vector<std::pair<int, int>> marks;
+        for (int row = 1; row <= c.layout.rowCount; ++row) {
+            for (int column = 1; column <= c.layout.columnCount; column += 2) marks.push_back({row, column});
+        }
+        const PageRecord page = PageWith(c.layout, marks);
+        Screen plain;
+        DrawPageGrid(plain, c.layout, shown, page);
+        Screen drawn;
+        DrawPageGrid(drawn, c.layout, shown, page, c.block);
+        for (int row = 1; row <= ScreenRows; ++row) {
+            for (int column = 1; column <= ScreenColumns; ++column) {
+                const bool inBlock = c.firstScreenColumn > 0 && row - 1 >= c.block.firstRow &&
+                                     row - 1 <= c.block.lastRow && column >= c.firstScreenColumn &&
+                                     column <= c.lastScreenColumn;
+                const Cell& cell = CellAt(drawn, row, column);
+                ASSERT_EQ(cell.code, CellAt(plain, row, column).code) << "row " << row << " column " << column;
+                ASSERT_EQ(cell.attribute, inBlock ? Reverse : CellAt(plain, row, column).attribute)
+                    << "row " << row << " column " << column;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vrt

@@ -82,5 +82,54 @@ TEST(GridGeometry, ColumnScreenCount) {
     EXPECT_EQ(ColumnScreenCount(MakeLayout(1, 4, 1, 1)), 1);
 }
 
+// A screen cell lies on the grid cell whose block of columnWidth screen
+// columns holds it, on the grid rows under the titles; anywhere else it is
+// on none.
+TEST(GridGeometry, TheCellUnderAScreenCell) {
+    const struct {
+        const char* what;
+        int rowTitleWidth, columnWidth, columns, shownColumn;  // the column screen that shows shownColumn
+        int screenRow, screenColumn;
+        bool onCell;
+        int row, column;
+    } cases[] = {
+        {"the first screen column of the first block", 8, 4, 3, 1, 2, 8, true, 1, 1},
+        {"the last screen column of the first block", 8, 4, 3, 1, 2, 11, true, 1, 1},
+        {"the first of the second", 8, 4, 3, 1, 3, 12, true, 2, 2},
+        {"the last column of the last block", 8, 4, 3, 1, 4, 19, true, 3, 3},
+        {"right of the last block", 8, 4, 3, 1, 2, 20, false, 0, 0},
+        {"on the row titles", 8, 4, 3, 1, 2, 7, false, 0, 0},
+        {"on the column titles", 8, 4, 3, 1, 1, 9, false, 0, 0},
+        {"on the name line", 8, 4, 3, 1, 5, 9, false, 0, 0},
+        {"the second column screen", 12, 17, 10, 5, 2, 12, true, 1, 5},
+        {"the second column screen's last block", 12, 17, 10, 5, 4, 79, true, 3, 8},
+        {"the short last column screen, right of its blocks", 12, 17, 10, 9, 2, 46, false, 0, 0},
+        {"blocks one column wide", 10, 1, 100, 71, 18, 39, true, 17, 100},
+        {"one column wide, right of the grid", 10, 1, 100, 71, 18, 40, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DatabaseLayout layout = MakeLayout(c.columnWidth == 1 ? 17 : 3, c.rowTitleWidth, c.columns, c.columnWidth);
+        int row = 0;
+        int column = 0;
+        EXPECT_EQ(CellAtScreen(layout, ScreenOfColumn(layout, c.shownColumn), c.screenRow, c.screenColumn, row, column),
+                  c.onCell);
+        if (!c.onCell) continue;
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(column, c.column);
+    }
+}
+
+TEST(GridGeometry, ABlockBetweenTwoCornersInAnyOrder) {
+    const CellBlock block = BlockBetween(5, 2, 1, 7);
+    EXPECT_EQ(block.firstRow, 1);
+    EXPECT_EQ(block.lastRow, 5);
+    EXPECT_EQ(block.firstColumn, 2);
+    EXPECT_EQ(block.lastColumn, 7);
+    EXPECT_FALSE(IsEmpty(block));
+    EXPECT_FALSE(IsEmpty(BlockBetween(3, 3, 3, 3))) << "one cell";
+    EXPECT_TRUE(IsEmpty(CellBlock{})) << "no block at all";
+}
+
 }  // namespace
 }  // namespace vrt

@@ -45,7 +45,8 @@ TEST(InformationText, EndsWithAReferenceOfEveryScreensKeys) {
     for (const char* wanted :
          {" Main menu", " Page editor", " Table viewer", " Find a page", " Totals", " The pages that mark a cell",
           " This window", "[arrow keys]", "[Enter]", "[Page Dn]", "[Page Up]", "[Insert]", "[Delete]", "[Tab]",
-          "[Esc]", "[F1] or h", "[F2]", "[F3] or [Ctrl]+[F]", "[Ctrl]+[Z]", "[Ctrl]+[Y]", "[F5]", "[F6]", "[Backspace]"}) {
+          "[Esc]", "[F1] or h", "[F2]", "[F3] or [Ctrl]+[F]", "[F4]", "[Shift]+[arrow keys]", "[Ctrl]+[Z]", "[Ctrl]+[Y]",
+          "[F5]", "[F6]", "[Backspace]", "a click on a cell", "a click on a line", "the mouse wheel"}) {
         EXPECT_NE(reference.find(wanted), std::string::npos) << '"' << wanted << "\" is not in the key reference";
     }
 }

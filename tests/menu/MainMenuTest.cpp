@@ -155,6 +155,61 @@ TEST(MainMenu, ChoiceKeysReturnAtOnce) {
     }
 }
 
+MouseEvent PressAt(int row, int column) { return {MouseAction::Press, row, column}; }
+
+// A press anywhere from a choice's number to the end of its label chooses it.
+TEST(MainMenu, AClickOnAChoiceChoosesIt) {
+    const struct {
+        int row;
+        int column;
+        int choice;
+    } cases[] = {
+        {12, 21, 1}, {12, 26, 1}, {12, 46, 1},  // " 1 " to "...DATABASE"
+        {14, 21, 2}, {14, 44, 2},               // to the end of T.VRT
+        {16, 23, 3}, {16, 44, 3},
+        {18, 22, 4}, {18, 37, 4},  // to "...PROGRAM"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(c.row) + ", column " + std::to_string(c.column));
+        MenuRun run;
+        Type(run.script, MouseKey(PressAt(c.row, c.column)), 300);
+        EXPECT_EQ(run.Run(), c.choice);
+        EXPECT_LT(run.script.nowMs, 300 + 5) << "no wait after the click";
+        EXPECT_EQ(run.script.keysDiscarded, 0);
+    }
+}
+
+// A click beside the choices, a release and the wheel are neither a choice
+// nor an unlisted key: no sweep, the keys after them are taken at once; a
+// paste is refused with one tone, the keys it holds never read as choices.
+TEST(MainMenu, ClicksBesideTheChoicesTheWheelAndPastesChooseNothing) {
+    const struct {
+        const char* name;
+        std::string key;
+        int buzzes;
+    } cases[] = {
+        {"left of a number", MouseKey(PressAt(12, 20)), 0},
+        {"past a label", MouseKey(PressAt(12, 47)), 0},
+        {"past the file name", MouseKey(PressAt(14, 45)), 0},
+        {"between the rows", MouseKey(PressAt(13, 30)), 0},
+        {"between EXIT PROGRAM and [F1]", MouseKey(PressAt(18, 40)), 0},
+        {"the title", MouseKey(PressAt(9, 30)), 0},
+        {"a release on a choice", MouseKey({MouseAction::Release, 12, 22}), 0},
+        {"the wheel on a choice", MouseKey({MouseAction::WheelDown, 14, 30}), 0},
+        {"a paste of a choice", PasteKey("4\r"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuRun run;
+        Type(run.script, c.key, 100);
+        Type(run.script, "2", 100);
+        EXPECT_EQ(run.Run(), 2);
+        EXPECT_EQ(run.script.keysDiscarded, 0);
+        EXPECT_EQ(run.script.buzzes, c.buzzes);
+        EXPECT_LT(run.script.nowMs, 200 + 5);
+    }
+}
+
 // ---- the prompt sweep ----
 
 // Which cells of row 15, columns 43 to 60, show in colour 13 on 0.
@@ -209,8 +264,10 @@ TEST(MainMenu, SweepsAlternateLightMagentaAndWhite) {
 }
 
 TEST(MainMenu, InformationKeysOpenTheWindowThenSweep) {
-    for (const std::string& key : {KeyF1, std::string("h"), std::string("H")}) {
-        SCOPED_TRACE("key " + key.substr(key.size() - 1));
+    // A click on "[F1] Information", at its first and its last column, too.
+    for (const std::string& key : {KeyF1, std::string("h"), std::string("H"), MouseKey(PressAt(18, 46)),
+                                   MouseKey(PressAt(18, 61))}) {
+        SCOPED_TRACE("key " + std::to_string(static_cast<unsigned char>(key.back())));
         MenuRun run;
         bool windowSeen = false;
         const std::vector<std::string> picture = CentrePicture("T.VRT");

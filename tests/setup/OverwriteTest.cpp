@@ -171,7 +171,8 @@ TEST(Overwrite, AFileThatCannotBeReplacedLeavesTheOldDatabase) {
         EXPECT_EQ(run.Row(25), Padded("Could not write " + std::string(c.failed) + ": " + FileErrorText(EISDIR)));
         EXPECT_EQ(ReadScreenColour(run.console.screen, 25, 1), 12);
         EXPECT_EQ(run.script.buzzes, 1);
-        EXPECT_GE(run.script.nowMs - run.buzzMs, 2000.0) << "held before the screen goes";
+        // Two seconds on a clock that moves in ticks.
+        EXPECT_GE(run.script.nowMs - run.buzzMs, 2000.0 - 1000.0 / 18.2) << "held before the screen goes";
         EXPECT_EQ(DirectoryEntries(), before);
         ExpectNothingCutOff();
         run.ExpectLayoutUnchanged();
@@ -189,7 +190,8 @@ TEST(Overwrite, APointerFileThatCannotBeWrittenLeavesTheOldDatabaseCurrent) {
     run.Answers(NewAnswers);
     ASSERT_TRUE(run.Returns(1));
     EXPECT_EQ(run.Row(25), Padded("Could not write VRT.dbs: " + FileErrorText(EISDIR)));
-    EXPECT_GE(run.script.nowMs - run.buzzMs, 2000.0) << "held before the screen goes";
+    // Two seconds on a clock that moves in ticks.
+    EXPECT_GE(run.script.nowMs - run.buzzMs, 2000.0 - 1000.0 / 18.2) << "held before the screen goes";
     const Entries after{{"ABC.VRT", OldParameters}, {"ABC.@#@", OldPages}, {"NEW.VRT", NewParameters("NEW")},
                         {"NEW.@#@", ""}, {"vRT.dbs", "<folder>"}};
     EXPECT_EQ(DirectoryEntries(), after) << "the new database is complete";
@@ -255,7 +257,8 @@ TEST(Overwrite, AProgramThatTookThePagesDuringTheQuestionsIsNotOverwrittenAndIsN
         ASSERT_TRUE(IsOpen(holder));
         EXPECT_EQ(run.Row(25), Padded(c.said));
         EXPECT_EQ(run.script.buzzes, 1);
-        EXPECT_GE(run.script.nowMs - run.buzzMs, 2000.0) << "held before the screen goes";
+        // Two seconds on a clock that moves in ticks.
+        EXPECT_GE(run.script.nowMs - run.buzzMs, 2000.0 - 1000.0 / 18.2) << "held before the screen goes";
         EXPECT_EQ(DirectoryEntries(), before);
         run.ExpectLayoutUnchanged();
         ClosePageFile(holder);

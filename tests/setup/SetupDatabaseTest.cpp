@@ -244,7 +244,8 @@ TEST(SetupEditedElsewhere, ADatabaseWhosePagesAnotherProgramHoldsIsNotCreatedAne
         for (int row = 1; row <= ScreenRows; ++row) shownAtBuzz += ScreenRowText(atBuzz, row) + "\n";
         EXPECT_NE(shownAtBuzz.find("for database parameters? abc.vrt"), std::string::npos)
             << "below the name typed\n" << shownAtBuzz;
-        EXPECT_GE(messageGoneMs - buzzMs, 2000.0) << "held long enough to be read";
+        // Two seconds on a clock that moves in ticks.
+        EXPECT_GE(messageGoneMs - buzzMs, 2000.0 - 1000.0 / 18.2) << "held long enough to be read";
         EXPECT_FALSE(run.Shows("OVERWRITE y/n")) << "refused before the question";
         EXPECT_EQ(run.Row(run.Find("(Enter only to exit)").first + 1),
                   Padded("Enter a FILENAME.VRT (ends in .VRT) for database parameters? "))

@@ -126,6 +126,33 @@ TEST(SharedChanges, AnInsertCutOffBeforeItsRenameIsUndoneBeforeTheNextChange) {
     EXPECT_EQ(entries[2].kind, EntryKind::Mark);
 }
 
+// An F2 whose window was killed once its record was reserved leaves a
+// record of zeros, which would count as a page: the next window's change
+// writes the blank record first, in the same file.
+TEST(SharedChanges, AnF2CutOffInAKilledWindowIsFinishedBeforeTheNextChange) {
+    TempDirectory directory;
+    WriteFile("T.@#@", Record(Blank, "ANNA") + Record(Blank, "BOB"));
+    Window window;
+    struct stat pages {};
+    ASSERT_EQ(stat("T.@#@", &pages), 0);
+    JournalEntry cut;
+    cut.kind = EntryKind::Insert;
+    cut.page = 3;
+    cut.after = Record(Blank, "");
+    cut.device = static_cast<unsigned long long>(pages.st_dev);
+    cut.inode = static_cast<unsigned long long>(pages.st_ino);
+    cut.oldPages = 2;
+    cut.newPages = 3;
+    EnterOnly(cut);
+    const std::size_t length = RecordLength(Rows, Columns);
+    WriteFile("T.@#@", Record(Blank, "ANNA") + Record(Blank, "BOB") + std::string(length, '\0'));
+    ASSERT_TRUE(window.Mark(3, 2));
+    EXPECT_EQ(ReadFile("T.@#@"), Record(Blank, "ANNA") + Record(Blank, "BOB") + Record(" \x02 ", ""));
+    const std::vector<JournalEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), 2u) << "finished, not undone";
+    EXPECT_EQ(entries[1].kind, EntryKind::Mark);
+}
+
 // Two windows take turns: each change goes to the page file that holds the
 // other's, also across the other's Insert, and the entries follow one
 // another with no seq twice and nothing of a line torn.

@@ -6,6 +6,7 @@
 #include "storage/journal/Undo.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -78,6 +79,38 @@ TEST_F(UndoTest, AChangeIsFoundWherePagesPutInOrTakenOutByOthersMovedIt) {
     EXPECT_EQ(PageCount(file), 4);  // M taken out again: N B C D
     EXPECT_EQ(Name(3), "C");
     EXPECT_EQ(Name(4), "D");
+}
+
+// F2 and Delete of the last page, and their undo and redo, all change the
+// file where it ends, in place.
+TEST_F(UndoTest, APageAddedOrCutAtTheEndIsTakenBackAndMadeAgainInTheSameFile) {
+    As(Ann);
+    const std::string pages = ReadFile(Layout.pageFileName);
+    const std::string blank = EncodeRecord(TestPage(Layout, "", ""));
+    const std::string lastCut = pages.substr(0, pages.size() - blank.size());
+    struct stat opened {};
+    ASSERT_EQ(fstat(file.fd, &opened), 0);
+    const struct {
+        const char* what;
+        std::function<FileResult()> step;
+        std::string after;
+    } steps[] = {
+        {"F2", [&] { return InsertRecord(file, 5, TestPage(Layout, "", "")); }, pages + blank},
+        {"its undo", [&] { return UndoLastChange(file).result; }, pages},
+        {"its redo", [&] { return RedoLastChange(file).result; }, pages + blank},
+        {"Delete of the last page", [&] { return DeleteRecord(file, 5); }, pages},
+        {"Delete of the last page again", [&] { return DeleteRecord(file, 4); }, lastCut},
+        {"its undo", [&] { return UndoLastChange(file).result; }, pages},
+        {"its redo", [&] { return RedoLastChange(file).result; }, lastCut},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_TRUE(s.step());
+        EXPECT_EQ(ReadFile(Layout.pageFileName), s.after);
+        struct stat named {};
+        ASSERT_EQ(stat(Layout.pageFileName.c_str(), &named), 0);
+        EXPECT_EQ(named.st_ino, opened.st_ino) << "the file was replaced";
+    }
 }
 
 TEST_F(UndoTest, AChangeSomeoneElseChangedOrDeletedSinceIsRefused) {

@@ -199,6 +199,9 @@ struct Tally {
     long long undos = 0;  // with a change to take back
     long long redos = 0;
     long long givenBack = 0;  // name lines given back as Tab opened them
+    long long blocks = 0;     // Enter on a block
+    long long clicks = 0;     // clicks on a cell
+    long long copies = 0;
 };
 
 class EditorStorm {
@@ -255,6 +258,17 @@ public:
         // The name line typed over, then given back as Tab opened it.
         mix.push_back({1, KeyKind::Phrase, KeyTab + "NEW NAME" + KeyCtrlZ + KeyEnter});
         mix.push_back({0.5, KeyKind::Phrase, KeyTab + KeyTab + KeyBackspace + "x" + KeyCtrlZ + "y" + KeyEsc});
+        // Blocks stretched by Shift with the arrows, across column screens too.
+        mix.push_back({3, KeyKind::Fixed, KeyShiftRight});
+        mix.push_back({2, KeyKind::Fixed, KeyShiftLeft});
+        mix.push_back({3, KeyKind::Fixed, KeyShiftDown});
+        mix.push_back({2, KeyKind::Fixed, KeyShiftUp});
+        mix.push_back({0.4, KeyKind::Held, KeyShiftRight});
+        mix.push_back({0.2, KeyKind::Held, KeyShiftDown});
+        mix.push_back({1.5, KeyKind::Phrase, KeyShiftDown + KeyShiftRight + KeyShiftRight + KeyEnter});
+        mix.push_back({4, KeyKind::Mouse, ""});
+        mix.push_back({1, KeyKind::Fixed, KeyF4});
+        mix.push_back({1, KeyKind::Phrase, KeyF4 + "COPY" + KeyEnter});
         AddFindKeys(mix, "2");
         TypeStorm(run_.script, random, mix, keyCount);
         tally_.typed += static_cast<long long>(run_.script.keys.size());
@@ -322,8 +336,28 @@ private:
     bool givenBack_ = false;
     std::optional<std::string> nameStore_;  // the record a name store should write, but for its texts
     bool stored_ = false;                   // the key wrote the page shown
+    // The block Shift with an arrow stretches, from anchor_ to the cursor.
+    bool blockOn_ = false;
+    GridCursor anchor_;
+    GridBlock block_;
+    bool nameLineOnCopy_ = false;
 
     ShownColumns Shown() const { return ColumnScreenOf(layout_, cursor_.column); }
+
+    // The grid as the editor shows the current page, with its block if one is shown.
+    void PutPage(Picture& picture, const GridCursor* cursor) {
+        block_ = BlockOfCorners(anchor_, cursor_);
+        PutGrid(picture, layout_, Shown(), expected_.Record(current_), cursor, blockOn_ ? &block_ : nullptr);
+    }
+
+    // The cell whose block of columnWidth screen columns a click lands in,
+    // on the grid rows under the titles; none elsewhere.
+    std::optional<GridCursor> CellUnder(const MouseEvent& mouse) const {
+        const ShownColumns shown = Shown();
+        if (mouse.row < 2 || mouse.row > layout_.rowCount + 1) return std::nullopt;
+        if (mouse.column < layout_.rowTitleWidth || mouse.column >= GridEndOf(layout_, shown)) return std::nullopt;
+        return GridCursor{mouse.row - 1, shown.first + (mouse.column - layout_.rowTitleWidth) / layout_.columnWidth};
+    }
     int NameRow() const { return layout_.rowCount + 2; }
 
     void Enter() {
@@ -331,6 +365,7 @@ private:
         current_ = 1;
         pages_ = expected_.PageCount();
         cursor_ = GridCursor{};
+        blockOn_ = false;
         bottom_ = Bottom::Untouched;  // the screen was cleared
         ++tally_.entries;
         run_.atNextPoll = [this] {
@@ -357,6 +392,32 @@ private:
         return record;
     }
 
+    // Enter on the block: every cell of it set when the cursor's cell shows
+    // no mark, else cleared; the other cells as StoredFromScreen keeps them.
+    std::string StoredWithBlock() const {
+        std::string record = StoredFromScreen(false);
+        const bool clear = record[CellOffset(layout_, cursor_.row, cursor_.column)] == '\x02';
+        const GridBlock block = BlockOfCorners(anchor_, cursor_);
+        for (int row = block.firstRow; row <= block.lastRow; ++row) {
+            for (int column = block.firstColumn; column <= block.lastColumn; ++column) {
+                record[CellOffset(layout_, row, column)] = clear ? ' ' : '\x02';
+            }
+        }
+        return record;
+    }
+
+    void OpenNameLine(bool onCopy) {
+        mode_ = Mode::NameLine;
+        nameLineOnCopy_ = onCopy;
+        nameLineBegins_ = true;
+        const std::string record = expected_.Record(current_);
+        const RecordView view{layout_, record};
+        openedName_ = view.Name();
+        openedDepartment_ = view.Department();
+        std::replace(openedName_.begin(), openedName_.end(), '\0', ' ');
+        std::replace(openedDepartment_.begin(), openedDepartment_.end(), '\0', ' ');
+    }
+
     void Show(Bottom what, const std::string& text = "") {
         bottom_ = what;
         bottomText_ = text;
@@ -365,7 +426,8 @@ private:
     // A change of the file: made when it can be written, which takes a
     // failure shown away; else shown as failed, naming the file that failed
     // first: the journal for a page written in place (its entry goes first),
-    // the page file for one replaced (its new copy is written first).
+    // also a page put after the last or the last one cut off; the page file
+    // for one replaced (its new copy is written first).
     bool Change(bool inPlace = false) {
         if (!shape_.fullDevice) {
             if (bottom_ == Bottom::Failure) Show(Bottom::Untouched);
@@ -393,7 +455,7 @@ private:
         ++tally_.deletes;
         // Nothing to take out of a file that does not hold the page.
         if ((current_ - 1) * expected_.recordLength >= static_cast<long long>(expected_.bytes.size())) return;
-        if (!Change()) return;
+        if (!Change(current_ * expected_.recordLength >= static_cast<long long>(expected_.bytes.size()))) return;
         const std::string record = expected_.Record(current_);
         expected_.Delete(current_);
         Made({ChangeKind::Delete, current_, record, "", 0, false});
@@ -417,6 +479,8 @@ private:
         pages_ = expected_.PageCount();
         current_ = std::clamp(change.page, 1LL, pages_);
         if (change.kind == ChangeKind::Mark) {
+            // The cursor goes to the cell, as a click puts it there.
+            blockOn_ = false;
             const auto columns = static_cast<std::size_t>(layout_.columnCount);
             cursor_.row = static_cast<int>(change.cell / columns) + 1;
             cursor_.column = static_cast<int>(change.cell % columns) + 1;
@@ -430,9 +494,15 @@ private:
             return;
         }
         ++(undo ? tally_.undos : tally_.redos);
-        // A write that fails changes nothing, and the change stays to be tried again.
-        if (!Change()) return;
         const Undoable change = from.back();
+        // A page taken out or put back where the file ends is so in place.
+        const long long length = static_cast<long long>(expected_.bytes.size());
+        const bool shifts = change.kind == ChangeKind::Insert || change.kind == ChangeKind::Delete;
+        const bool takesOut = (change.kind == ChangeKind::Insert) == undo;
+        const bool inPlace = !shifts || (takesOut ? change.page * expected_.recordLength >= length
+                                                  : (change.page - 1) * expected_.recordLength == length);
+        // A write that fails changes nothing, and the change stays to be tried again.
+        if (!Change(inPlace)) return;
         from.pop_back();
         (undo ? redoable_ : undoable_).push_back(change);
         Apply(change, undo);
@@ -449,12 +519,31 @@ private:
 
     void ApplyGridKey(const std::string& key) {
         TakeNoteAway();
-        if (key == KeyUp) cursor_.row = std::max(cursor_.row - 1, 1);
-        if (key == KeyDown) cursor_.row = std::min(cursor_.row + 1, layout_.rowCount);
-        if (key == KeyLeft) cursor_.column = std::max(cursor_.column - 1, 1);
-        if (key == KeyRight) cursor_.column = std::min(cursor_.column + 1, layout_.columnCount);
-        if (key == KeyPageDown) current_ = std::min(current_ + 1, pages_);
-        if (key == KeyPageUp) current_ = std::max(current_ - 1, 1LL);
+        // Shift with an arrow begins a block at the cursor, or stretches the
+        // one shown; a plain arrow drops it, and so does a click on a cell.
+        const bool shifted = key == KeyShiftUp || key == KeyShiftDown || key == KeyShiftLeft || key == KeyShiftRight;
+        if (shifted && !blockOn_) {
+            blockOn_ = true;
+            anchor_ = cursor_;
+        }
+        if (key == KeyUp || key == KeyDown || key == KeyLeft || key == KeyRight) blockOn_ = false;
+        if (key == KeyUp || key == KeyShiftUp) cursor_.row = std::max(cursor_.row - 1, 1);
+        if (key == KeyDown || key == KeyShiftDown) cursor_.row = std::min(cursor_.row + 1, layout_.rowCount);
+        if (key == KeyLeft || key == KeyShiftLeft) cursor_.column = std::max(cursor_.column - 1, 1);
+        if (key == KeyRight || key == KeyShiftRight) cursor_.column = std::min(cursor_.column + 1, layout_.columnCount);
+        MouseEvent mouse;
+        const bool mouseKey = ReadMouseKey(key, mouse);
+        const bool wheelDown = mouseKey && mouse.action == MouseAction::WheelDown;
+        const bool wheelUp = mouseKey && mouse.action == MouseAction::WheelUp;
+        std::optional<GridCursor> clicked;
+        if (mouseKey && mouse.action == MouseAction::Press) clicked = CellUnder(mouse);
+        if (clicked) {
+            ++tally_.clicks;
+            blockOn_ = false;
+            cursor_ = *clicked;
+        }
+        if (key == KeyPageDown || wheelDown) current_ = std::min(current_ + 1, pages_);
+        if (key == KeyPageUp || wheelUp) current_ = std::max(current_ - 1, 1LL);
         const std::string blank(static_cast<std::size_t>(expected_.recordLength), ' ');
         if (key == KeyInsert) {
             ++tally_.inserts;
@@ -464,34 +553,41 @@ private:
                 pages_ = expected_.PageCount();
             }
         }
-        if (key == KeyEnter) {
-            ++tally_.marks;
+        if (key == KeyEnter || clicked) {
+            ++(blockOn_ ? tally_.blocks : tally_.marks);
             if (Change(true)) {
-                PutCurrent(StoredFromScreen(true));
+                PutCurrent(blockOn_ ? StoredWithBlock() : StoredFromScreen(true));
                 stored_ = true;
             }
         }
-        if (key == KeyTab) {
-            mode_ = Mode::NameLine;
-            nameLineBegins_ = true;
-            const std::string record = expected_.Record(current_);
-            const RecordView view{layout_, record};
-            openedName_ = view.Name();
-            openedDepartment_ = view.Department();
-            std::replace(openedName_.begin(), openedName_.end(), '\0', ' ');
-            std::replace(openedDepartment_.begin(), openedDepartment_.end(), '\0', ' ');
-        }
+        if (key == KeyTab) OpenNameLine(false);
         if (key == KeyDelete) {
             mode_ = Mode::Question;
             answer_.clear();
         }
         if (key == KeyF2) {
             ++tally_.appends;
-            if (Change()) {
+            if (Change(true)) {
                 expected_.Insert(pages_ + 1, blank);
                 Made({ChangeKind::Insert, pages_ + 1, "", blank, 0, true});
                 pages_ = expected_.PageCount();
                 current_ = pages_;
+            }
+        }
+        // A copy of the page's marks after the last page, its name line open.
+        if (key == KeyF4) {
+            ++tally_.copies;
+            if (Change(true)) {
+                std::string copy = blank;
+                const std::string record = expected_.Record(current_);
+                for (std::size_t cell = 0; cell < NameOffset(layout_); ++cell) {
+                    if (record[cell] == '\x02') copy[cell] = '\x02';
+                }
+                expected_.Insert(pages_ + 1, copy);
+                Made({ChangeKind::Insert, pages_ + 1, "", copy, 0, true});
+                pages_ = expected_.PageCount();
+                current_ = pages_;
+                OpenNameLine(true);
             }
         }
         if (key == KeyCtrlZ || key == KeyCtrlY) UndoOrRedo(key == KeyCtrlZ);
@@ -506,10 +602,18 @@ private:
             topLine_ = 1;
             ++tally_.windows;
         }
-        if (key == KeyEsc) mode_ = Mode::Left;
+        // Esc with a block only drops it.
+        if (key == KeyEsc && blockOn_) {
+            blockOn_ = false;
+        } else if (key == KeyEsc) {
+            mode_ = Mode::Left;
+        }
     }
 
-    void ApplyKey(const std::string& key) {
+    void ApplyKey(const std::string& shownKey) {
+        // Only the grid stretches a block: elsewhere Shift with an arrow
+        // comes as the arrow.
+        const std::string key = mode_ == Mode::Grid ? shownKey : Unshifted(shownKey);
         switch (mode_) {
         case Mode::Grid: ApplyGridKey(key); break;
         case Mode::NameLine:
@@ -670,7 +774,7 @@ private:
         }
         const Screen& screen = run_.console.screen;
         Picture picture;
-        PutGrid(picture, layout_, Shown(), expected_.Record(current_), &cursor_);
+        PutPage(picture, &cursor_);
         PutUntouched(picture, layout_.rowCount + 4, 20);
         for (int row = 21; row <= 23; ++row) {
             for (int column = 1; column <= ScreenColumns; ++column) {
@@ -714,8 +818,9 @@ private:
         const Screen& screen = run_.console.screen;
         const int nameRow = NameRow();
         Picture picture;
-        PutGrid(picture, layout_, Shown(), expected_.Record(current_), nullptr);
-        PutErasedStars(picture);
+        PutPage(picture, nullptr);
+        // Tab leaves the stars erased; F4 draws the grid of the copy anew.
+        if (!nameLineOnCopy_) PutErasedStars(picture);
         // The fields are checked below; right of the department the cursor
         // symbol may stand, one past its end.
         picture.Clear(nameRow, 1, NameWidth);
@@ -774,7 +879,7 @@ private:
     // blanked, and row 24 holds the question and what is typed, in white.
     void CheckFind() {
         Picture picture;
-        PutGrid(picture, layout_, Shown(), expected_.Record(current_), nullptr);
+        PutPage(picture, nullptr);
         PutErasedStars(picture);
         PutUntouched(picture, layout_.rowCount + 4, 20);
         for (int row = 21; row <= 23; ++row) {
@@ -816,7 +921,9 @@ TEST_P(EditorStorms, KeepTheScreenAndThePageFileInStep) {
               << " read; " << tally.marks << " marks, " << tally.names << " name edits, " << tally.inserts
               << " inserts, " << tally.appends << " pages added at the end, " << tally.deletes << " deletions, "
               << tally.finds << " finds, " << tally.windows << " information windows, " << tally.undos << " undos, "
-              << tally.redos << " redos, " << tally.givenBack << " name lines given back, " << tally.entries
+              << tally.redos << " redos, " << tally.givenBack << " name lines given back, " << tally.blocks
+              << " blocks set or cleared, " << tally.clicks << " clicks on a cell, " << tally.copies << " copies, "
+              << tally.entries
               << " entries\n";
 }
 

@@ -66,11 +66,11 @@ bool ShowsNotFound(const Screen& screen) {
            (row.rfind("No name or department holds \"", 0) == 0 || row.rfind("There is no page ", 0) == 0);
 }
 
-// The editor's notes on row 25, in light cyan: a page deleted, an undo or a
-// redo.
+// The notes on row 25, in light cyan: the editor's of a page deleted, an
+// undo or a redo; the viewer's of an export.
 bool ShowsNote(const Screen& screen) {
-    static const char* const beginnings[] = {"Page ",           "Undone: ",     "Redone: ",    "Nothing to undo",
-                                             "Nothing to redo", "Cannot undo: ", "Cannot redo: "};
+    static const char* const beginnings[] = {"Page ",           "Undone: ",      "Redone: ",     "Nothing to undo",
+                                             "Nothing to redo", "Cannot undo: ", "Cannot redo: ", "VRT.TXT: "};
     const std::string row = ScreenRowText(screen, ScreenRows);
     if (CellAt(screen, ScreenRows, 1).attribute != 0x0B) return false;
     for (const char* beginning : beginnings) {
@@ -130,6 +130,11 @@ public:
         // Undo and redo from the journal, also of changes made before a restart.
         mix.push_back({1.5, KeyKind::Fixed, KeyCtrlZ});
         mix.push_back({0.7, KeyKind::Fixed, KeyCtrlY});
+        // Blocks, the copy and the mouse, wherever the storm is.
+        mix.push_back({1, KeyKind::Fixed, KeyShiftRight});
+        mix.push_back({1, KeyKind::Fixed, KeyShiftDown});
+        mix.push_back({0.7, KeyKind::Fixed, KeyF4});
+        mix.push_back({2, KeyKind::Mouse, ""});
         for (const char* phrase :
              {"T.VRT\r",   "B.VRT\r",   "BAD.VRT\r", "NEW.VRT\r",  "new.vrt\r", "MISSING.VRT\r", "TOOLONGNAME.VRT\r",
               "A.B.VRT\r", ".VRT\r",    "y\r",       "Y\r",        "n\r",       "1\r",           "2\r",

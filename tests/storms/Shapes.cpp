@@ -179,8 +179,13 @@ void PutUntouched(Picture& picture, int first, int last) {
     }
 }
 
+GridBlock BlockOfCorners(const GridCursor& one, const GridCursor& other) {
+    return {std::min(one.row, other.row), std::max(one.row, other.row), std::min(one.column, other.column),
+            std::max(one.column, other.column)};
+}
+
 void PutGrid(Picture& picture, const DatabaseLayout& layout, const ShownColumns& shown, const std::string& record,
-             const GridCursor* cursor) {
+             const GridCursor* cursor, const GridBlock* block) {
     const RecordView view{layout, record};
     const int width = layout.columnWidth;
     const int end = GridEndOf(layout, shown);
@@ -215,6 +220,17 @@ void PutGrid(Picture& picture, const DatabaseLayout& layout, const ShownColumns&
     picture.Put(nameRow, NameWidth + 3, shownText(view.Department()), 0x1F);
     picture.Put(nameRow + 1, 2, "LAST, FIRST NAME", 0x0F);
     picture.Put(nameRow + 1, NameWidth + 4, "DEPARTMENT", 0x0F);
+    if (block != nullptr) {
+        for (int row = block->firstRow; row <= block->lastRow; ++row) {
+            for (int column = std::max(block->firstColumn, shown.first);
+                 column <= std::min(block->lastColumn, shown.last); ++column) {
+                for (int at = BlockStartOf(layout, column); at < BlockStartOf(layout, column) + width; ++at) {
+                    std::optional<Cell>& cell = picture.At(row + 1, at);
+                    cell = Cell{cell ? cell->code : std::uint8_t{' '}, 0x70};
+                }
+            }
+        }
+    }
     if (cursor != nullptr) {
         const StarCells stars = StarsOf(layout, shown, *cursor);
         for (int i = 0; i < 2; ++i) picture.At(stars.row[i], stars.column[i]) = Cell{'*', 0x0A};

@@ -102,11 +102,22 @@ struct StarCells {
 };
 StarCells StarsOf(const DatabaseLayout& layout, const ShownColumns& shown, const GridCursor& cursor);
 
+// The editor's block of cells: grid rows and columns from first to last.
+struct GridBlock {
+    int firstRow = 1;
+    int lastRow = 1;
+    int firstColumn = 1;
+    int lastColumn = 1;
+};
+GridBlock BlockOfCorners(const GridCursor& one, const GridCursor& other);
+
 // Rows 1 to rowCount + 3 as they show the record: the titles of the columns
 // shown, every grid row with its title, guide dots and marks, the name line
-// and its labels; with the cursor's stars when there is a cursor.
+// and its labels; when there is a block, every screen column of its cells
+// shown in black on grey, with what the grid shows there; with the cursor's
+// stars when there is a cursor.
 void PutGrid(Picture& picture, const DatabaseLayout& layout, const ShownColumns& shown, const std::string& record,
-             const GridCursor* cursor);
+             const GridCursor* cursor, const GridBlock* block = nullptr);
 // Rows first to last as the caller left them.
 void PutUntouched(Picture& picture, int first, int last);
 

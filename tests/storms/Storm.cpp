@@ -140,9 +140,19 @@ void TypeStorm(Script& script, std::mt19937& random, const KeyMix& mix, int coun
             Type(script, std::string(1, static_cast<char>(UniformInt(random, 1, 255))), gap);
             break;
         case KeyKind::UnknownExtended: {
-            // Code letters of keys the program does not read: Home, End, F4, Alt+X.
-            static const char codes[] = {'G', 'O', '>', '-'};
+            // Code letters of keys the program does not read: Home, End, F7, Alt+X.
+            static const char codes[] = {'G', 'O', 'A', '-'};
             Type(script, std::string{'\0', codes[UniformInt(random, 0, 3)]}, gap);
+            break;
+        }
+        case KeyKind::Mouse: {
+            // Presses most, on cells of the grid more often than elsewhere.
+            static const MouseAction actions[] = {MouseAction::Press,   MouseAction::Press,     MouseAction::Press,
+                                                  MouseAction::Release, MouseAction::WheelUp, MouseAction::WheelDown};
+            const bool onGrid = UniformInt(random, 0, 2) > 0;
+            const MouseEvent event{actions[UniformInt(random, 0, 5)], UniformInt(random, 1, onGrid ? 18 : ScreenRows),
+                                   UniformInt(random, 1, ScreenColumns)};
+            Type(script, MouseKey(event), gap);
             break;
         }
         case KeyKind::Phrase: {
@@ -176,17 +186,39 @@ void TypeIntoLine(std::string& line, const std::string& key, std::size_t longest
     }
 }
 
+std::string Unshifted(const std::string& key) {
+    if (key == KeyShiftUp) return KeyUp;
+    if (key == KeyShiftDown) return KeyDown;
+    if (key == KeyShiftLeft) return KeyLeft;
+    if (key == KeyShiftRight) return KeyRight;
+    return key;
+}
+
 std::string KeyName(const std::string& key) {
     static const std::pair<std::string, const char*> names[] = {
         {KeyUp, "Up"},         {KeyDown, "Down"},  {KeyLeft, "Left"},  {KeyRight, "Right"},    {KeyPageUp, "PgUp"},
         {KeyPageDown, "PgDn"}, {KeyInsert, "Ins"}, {KeyDelete, "Del"}, {KeyF1, "F1"},          {KeyF5, "F5"},
         {KeyF2, "F2"},         {KeyF3, "F3"},      {KeyCtrlF, "Ctrl+F"},  {KeyCtrlZ, "Ctrl+Z"},   {KeyCtrlY, "Ctrl+Y"},
         {KeyEnter, "Enter"},   {KeyEsc, "Esc"},    {KeyTab, "Tab"},    {KeyBackspace, "Bksp"},
+        {KeyF4, "F4"},         {KeyF6, "F6"},      {KeyShiftUp, "Shift+Up"},  {KeyShiftDown, "Shift+Down"},
+        {KeyShiftLeft, "Shift+Left"}, {KeyShiftRight, "Shift+Right"},
     };
     for (const auto& [value, name] : names) {
         if (key == value) return name;
     }
-    char text[24];
+    char text[40];
+    if (MouseEvent mouse; ReadMouseKey(key, mouse)) {
+        static const std::pair<MouseAction, const char*> actions[] = {{MouseAction::Press, "press"},
+                                                                      {MouseAction::Release, "release"},
+                                                                      {MouseAction::WheelUp, "wheel up"},
+                                                                      {MouseAction::WheelDown, "wheel down"}};
+        const char* action = "mouse";
+        for (const auto& [value, name] : actions) {
+            if (mouse.action == value) action = name;
+        }
+        std::snprintf(text, sizeof text, "%s(%d,%d)", action, mouse.row, mouse.column);
+        return text;
+    }
     if (IsExtendedKey(key)) {
         std::snprintf(text, sizeof text, "ext(%d)", static_cast<unsigned char>(key[1]));
     } else if (key.size() == 1 && key[0] > 32 && key[0] < 127) {

@@ -36,6 +36,7 @@ enum class KeyKind {
     Phrase,           // text is typed a key at a time, at typing speed or pasted; a
                       // zero byte and the letter after it are one extended key
     Held,             // text is held down: it repeats at the keyboard's rate
+    Mouse,            // a press, a release or a turn of the wheel on any cell of the screen
 };
 
 struct KeyChoice {
@@ -55,6 +56,10 @@ void AddFindKeys(KeyMix& mix, const std::string& pageNumber);
 // some typed ahead in bursts a millisecond or two apart, some after pauses
 // long enough for the screens' own timers (blinks, sweeps) to run.
 void TypeStorm(Script& script, std::mt19937& random, const KeyMix& mix, int count);
+
+// Shift with an arrow as the arrow, as every screen but the editor's grid
+// takes it; any other key as it is.
+std::string Unshifted(const std::string& key);
 
 // A key as a person would name it, for messages.
 std::string KeyName(const std::string& key);

@@ -27,10 +27,6 @@ enum class Mode { View, Information, Left, Totals, Who, Find };
 
 constexpr const char* ExportName = "VRT.TXT";
 constexpr int LastTopLine = InformationLineCount - 9;
-// Where " Saving... " stood on row 23: blanked in grey on grey afterwards.
-constexpr int SavingColumn = 65;
-constexpr int SavingLength = 11;
-constexpr Cell SavingRemoved{' ', 0x77};
 
 std::string Trimmed(std::string text) {
     std::replace(text.begin(), text.end(), '\0', ' ');
@@ -196,6 +192,8 @@ struct Tally {
     long long lists = 0;
     long long listed = 0;  // pages shown from a list
     long long finds = 0;
+    long long clicks = 0;      // on a cell of the totals or a line of a list
+    long long remembered = 0;  // totals opened where they were left for a page of a list
 };
 
 class ViewerStorm {
@@ -222,6 +220,11 @@ public:
         AddFindKeys(mix, "3");
         mix.push_back({0.5, KeyKind::Held, KeyUp});
         mix.push_back({0.5, KeyKind::Held, KeyRight});
+        mix.push_back({4, KeyKind::Mouse, ""});
+        mix.push_back({1, KeyKind::Fixed, KeyShiftDown});
+        mix.push_back({1, KeyKind::Fixed, KeyShiftRight});
+        // A page from a list, then the totals and the list again.
+        mix.push_back({1, KeyKind::Phrase, KeyF6 + KeyEnter + KeyDown + KeyEnter + KeyF6 + KeyEnter});
         TypeStorm(run_.script, random, mix, keyCount);
         tally_.typed += static_cast<long long>(run_.script.keys.size());
         try {
@@ -286,6 +289,14 @@ private:
     bool backToTotals_ = false;    // from a window over them, which must leave them as they were
     std::optional<Picture> totalsHelp_;
     Screen lastTotals_;
+    // Where the totals were left for a page of a list, which F6 and Enter
+    // open again; and the cell the totals opened on.
+    bool remembered_ = false;
+    GridCursor rememberedCell_;
+    long long rememberedPage_ = 0;
+    GridCursor totalsStart_;
+    // Row 25's note of an export, until the viewer's next key.
+    std::string note_;
 
     ShownColumns Shown() const { return ColumnScreenOf(layout_, columnCursor_); }
 
@@ -295,6 +306,8 @@ private:
         pages_ = file_.PageCount();
         columnCursor_ = 1;
         notFound_.clear();  // the screen was cleared
+        note_.clear();
+        remembered_ = false;  // each run of the viewer starts afresh
         ++tally_.entries;
         run_.atNextPoll = [this] {
             CheckCommon();
@@ -302,8 +315,15 @@ private:
         };
     }
 
-    void ApplyKey(const std::string& key) {
+    void ApplyKey(const std::string& typed) {
         const int perScreen = ColumnsPerScreenOf(layout_);
+        // Shift with an arrow is the arrow here; the wheel is Page Up and
+        // Page Down, but for the information window, which takes no mouse.
+        std::string key = Unshifted(typed);
+        MouseEvent mouse;
+        const bool mouseKey = ReadMouseKey(key, mouse);
+        if (mouseKey && mode_ != Mode::Information && mouse.action == MouseAction::WheelUp) key = KeyPageUp;
+        if (mouseKey && mode_ != Mode::Information && mouse.action == MouseAction::WheelDown) key = KeyPageDown;
         if (mode_ == Mode::Information) {
             if (key == KeyF1 || key == KeyEnter) {
                 mode_ = informationFrom_;
@@ -316,9 +336,16 @@ private:
             topLine_ = std::clamp(topLine_, 1, LastTopLine);
             return;
         }
-        if (mode_ == Mode::Totals) return ApplyTotalsKey(key);
+        const bool pressed = mouseKey && mouse.action == MouseAction::Press;
+        if (mode_ == Mode::Totals) return ApplyTotalsKey(key, pressed ? &mouse : nullptr);
         if (mode_ == Mode::Find) return ApplyFindKey(key);
-        if (mode_ == Mode::Who) return ApplyListKey(key);
+        if (mode_ == Mode::Who) return ApplyListKey(key, pressed ? &mouse : nullptr);
+        // Every key of the viewer's own takes the note away, also from
+        // under the windows it opens.
+        if (!note_.empty()) {
+            note_.clear();
+            for (int column = 1; column <= ScreenColumns; ++column) CellAt(lastView_, ScreenRows, column) = Untouched;
+        }
         if (key == KeyPageDown || key == KeyDown) current_ = std::min(current_ + 1, pages_);
         if (key == KeyPageUp || key == KeyUp) current_ = std::max(current_ - 1, 1LL);
         if (key == KeyLeft || key == KeyRight) {
@@ -330,12 +357,16 @@ private:
         if (key == KeyF6) {
             mode_ = Mode::Totals;
             counts_ = CountsOf(layout_, file_, pages_);
-            cell_ = {1, Shown().first};
+            cell_ = remembered_ ? rememberedCell_ : GridCursor{1, Shown().first};
+            totalsStart_ = cell_;
+            tally_.remembered += remembered_;
             ++tally_.totals;
         }
         if (key == KeyF5) {
             exportDue_ = true;
             ++tally_.exports;
+            note_ = "VRT.TXT: " + std::to_string(pages_) + (pages_ == 1 ? " page" : " pages") + " written";
+            notFound_.clear();  // the note takes its place, and what it covered comes back with it
         }
         if (key == KeyF3 || key == KeyCtrlF) {
             mode_ = Mode::Find;
@@ -363,7 +394,11 @@ private:
 
     // Row 25: blank, but for the message of a find that found nothing.
     void PutBottomRow(Picture& picture) const {
-        if (notFound_.empty()) {
+        if (!note_.empty()) {
+            std::string line = note_;
+            line.resize(ScreenColumns, ' ');
+            picture.Put(ScreenRows, 1, line, 0x0B);
+        } else if (notFound_.empty()) {
             PutUntouched(picture, ScreenRows, ScreenRows);
         } else {
             picture.Put(ScreenRows, 1, notFound_, 0x0C);
@@ -380,7 +415,16 @@ private:
     // The arrows move the cursor a cell, within the grid; Enter opens the
     // list of the pages that mark its cell, or only sounds the tone when
     // none does.
-    void ApplyTotalsKey(const std::string& key) {
+    void ApplyTotalsKey(std::string key, const MouseEvent* click) {
+        // A click on a cell is Enter there; the cells lie as the grid's do.
+        const ShownColumns shown = ColumnScreenOf(layout_, cell_.column);
+        const bool clicked = click != nullptr && click->row >= 2 && click->row <= layout_.rowCount + 1 &&
+                             click->column >= layout_.rowTitleWidth && click->column < GridEndOf(layout_, shown);
+        if (clicked) {
+            ++tally_.clicks;
+            cell_ = {click->row - 1, shown.first + (click->column - layout_.rowTitleWidth) / layout_.columnWidth};
+            key = KeyEnter;
+        }
         if (key == KeyUp) cell_.row = std::max(cell_.row - 1, 1);
         if (key == KeyDown) cell_.row = std::min(cell_.row + 1, layout_.rowCount);
         if (key == KeyLeft) cell_.column = std::max(cell_.column - 1, 1);
@@ -389,6 +433,7 @@ private:
         if (key == KeyF6 || key == KeyEsc) {
             mode_ = Mode::View;
             backFromTotals_ = true;
+            remembered_ = false;
         }
         if (key != KeyEnter) return;
         listed_.clear();
@@ -396,6 +441,16 @@ private:
             if (RecordView{layout_, file_.Record(n)}.CellAt(cell_.row, cell_.column) == 2) listed_.push_back(n);
         }
         if (listed_.empty()) return;
+        // The list opens over the totals with the cursor moved to the cell clicked.
+        if (clicked) {
+            Picture moved;
+            PutTotals(moved, layout_, shown, counts_, cell_);
+            for (int row = 1; row <= layout_.rowCount + 3; ++row) {
+                for (int column = 1; column <= ScreenColumns; ++column) {
+                    if (moved.At(row, column)) CellAt(lastTotals_, row, column) = *moved.At(row, column);
+                }
+            }
+        }
         const std::size_t numberWidth = std::max<std::size_t>(5, std::to_string(listed_.back()).size());
         lines_.clear();
         for (long long n : listed_) {
@@ -409,6 +464,15 @@ private:
         heading_ = HeadingOf(layout_, listed_.size(), cell_);
         listTop_ = 0;
         chosen_ = 0;
+        // On the cell it opened on, the list opens on the line of the page
+        // chosen there before, or the first listed after it.
+        if (remembered_ && cell_.row == totalsStart_.row && cell_.column == totalsStart_.column) {
+            const int last = static_cast<int>(listed_.size()) - 1;
+            chosen_ = std::min(static_cast<int>(std::lower_bound(listed_.begin(), listed_.end(), rememberedPage_) -
+                                                listed_.begin()),
+                               last);
+            listTop_ = std::clamp(chosen_ - 8, 0, std::max(0, last - 8));
+        }
         mode_ = Mode::Who;
         ++tally_.lists;
     }
@@ -416,8 +480,22 @@ private:
     // Up and Down choose the next line, the Page keys move the lines and the
     // choice by nine; Enter shows the chosen page on the cell's column
     // screen, Esc goes back to the totals.
-    void ApplyListKey(const std::string& key) {
+    void ApplyListKey(std::string key, const MouseEvent* click) {
+        // A click on a line chooses it; on the chosen line it is Enter.
+        if (click != nullptr && click->row >= 4 && click->row <= 12 && click->column >= BodyLeft &&
+            click->column < BodyLeft + BodyWidth && listTop_ + click->row - 4 < static_cast<int>(listed_.size())) {
+            ++tally_.clicks;
+            const int line = listTop_ + click->row - 4;
+            if (line != chosen_) {
+                chosen_ = line;
+                return;
+            }
+            key = KeyEnter;
+        }
         if (key == KeyEnter) {
+            remembered_ = true;
+            rememberedCell_ = cell_;
+            rememberedPage_ = listed_[static_cast<std::size_t>(chosen_)];
             current_ = listed_[static_cast<std::size_t>(chosen_)];
             columnCursor_ = cell_.column;
             mode_ = Mode::View;
@@ -484,11 +562,6 @@ private:
         PutUntouched(picture, layout_.rowCount + 4, 20);
         for (int row = 21; row <= 23; ++row) {
             for (int column = 1; column <= ScreenColumns; ++column) picture.At(row, column) = help_->At(row, column);
-        }
-        if (exported_) {
-            for (int column = SavingColumn; column < SavingColumn + SavingLength; ++column) {
-                picture.At(23, column) = SavingRemoved;
-            }
         }
         picture.Put(NoticeRow, NoticeColumn, notice_, 0x07);
         PutBottomRow(picture);
@@ -576,6 +649,8 @@ private:
     void CheckInformation() {
         Picture picture = InformationOver(informationFrom_ == Mode::Totals ? lastTotals_ : lastView_, topLine_);
         picture.Clear(24, 1, ScreenColumns);
+        // The key that opened the window took the note away.
+        PutBottomRow(picture);
         if (const std::string what = Compare(run_.console.screen, picture); !what.empty()) {
             run_.Fail("the information window: " + what);
         }
@@ -601,7 +676,8 @@ TEST_P(ViewerStorms, ShowThePagesAndNeverWriteThePageFile) {
     std::cout << "[ storm    ] viewer " << GetParam().name << ": " << tally.typed << " keys typed, " << tally.read
               << " read; " << tally.exports << " exports, " << tally.sideways << " sideways, " << tally.windows
               << " information windows, " << tally.totals << " totals, " << tally.lists << " lists, " << tally.listed
-              << " pages shown from them, " << tally.finds << " finds, " << tally.entries << " entries\n";
+              << " pages shown from them, " << tally.clicks << " clicks, " << tally.remembered
+              << " totals opened where they were left, " << tally.finds << " finds, " << tally.entries << " entries\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ViewerStorms, testing::ValuesIn(ReadableShapes()),

@@ -150,11 +150,14 @@ TEST(LayoutReplaced, AReplacementOfTheSameLayoutIsFollowed) {
         std::string nameShown;  // "" for an empty page
         std::string indicator;
         std::string exported;
+        std::string said;  // row 25 after the export
     } cases[] = {
         {"only the page file, as Insert in another window", false,
          NumberedPages(TestLayout(1, 2, 1, 2, {"T"}), "NEW", 3), "NEW2", "Record 2 of 3   page 1 ",
-         "  T \r\nR1  \r\nNEW1 - D\r\n\r\n  T \r\nR1  \r\nNEW2 - D\r\n\r\n  T \r\nR1  \r\nNEW3 - D\r\n\r\n"},
-        {"set up anew in the same layout", true, "", "", "Record 1 of 1   page 1 ", "  T \r\nR1  \r\n - \r\n\r\n"},
+         "  T \r\nR1  \r\nNEW1 - D\r\n\r\n  T \r\nR1  \r\nNEW2 - D\r\n\r\n  T \r\nR1  \r\nNEW3 - D\r\n\r\n",
+         "VRT.TXT: 3 pages written"},
+        {"set up anew in the same layout", true, "", "", "Record 1 of 1   page 1 ", "  T \r\nR1  \r\n - \r\n\r\n",
+         "VRT.TXT: 1 page written"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -175,7 +178,7 @@ TEST(LayoutReplaced, AReplacementOfTheSameLayoutIsFollowed) {
         EXPECT_EQ(run.Row(24).substr(0, 23), c.indicator);
         EXPECT_EQ(ReadFile("VRT.TXT"), c.exported);
         EXPECT_EQ(run.console.pendingNote, "");
-        EXPECT_EQ(run.Row(25), std::string(ScreenColumns, ' '));
+        EXPECT_EQ(run.Row(25), FitField(c.said, ScreenColumns));
     }
 }
 

@@ -53,7 +53,7 @@ TEST(TableViewer, HelpLinesFillRows21To23InBlackOnGrey) {
         std::string(" Use cursor keys [") + '\x1b' + "][" + '\x1a' + "] to move sideways and [" + '\x19' + "][" +
             '\x18' + "] down/up through database.   ",
         " Press [F5] to save database as text file VRT.TXT for word processing/printing. ",
-        " Press [Esc] to Exit Viewer.     [F1] for Information.                          ",
+        " Press [Esc] to Exit Viewer.     [F1] for Information.  [F3] Find  [F6] Totals  ",
     };
     ViewerRun run(TestLayout(2, 4, 3, 4));
     run.WritePages(PageFileBytes({TestPage(run.layout, "A", "B")}));

@@ -17,7 +17,9 @@ namespace vrt {
 namespace {
 
 constexpr std::uint8_t MessageAttribute = 15;
-constexpr std::uint8_t RemovedAttribute = 7 + 16 * 7;
+// The viewer's last help line, which the message covers a part of while it shows.
+constexpr const char* LastHelpLine = " Press [Esc] to Exit Viewer.     [F1] for Information.  [F3] Find  [F6] Totals  ";
+constexpr std::uint8_t HelpAttribute = 0 + 16 * 7;
 constexpr std::uint8_t FailureAttribute = 12;
 
 std::vector<std::string> TemporaryFiles() {
@@ -159,8 +161,8 @@ TEST(TextExport, EachExportReplacesTheWholeFile) {
 }
 
 // Before the export: page 2 is shown on the second column screen. The export
-// reads every page, yet the screen afterwards is as before with the message
-// cells in grey on grey, and the page buffer holds page 2 again, as the
+// reads every page, yet the screen afterwards is as before, the help line
+// under the message too, and the page buffer holds page 2 again, as the
 // sideways move after it shows.
 TEST(TextExport, LeavesTheScreenAndThePageAsTheyWereAndShowsTheMessageMeanwhile) {
     const DatabaseLayout layout = TestLayout(4, 4, 30, 4);
@@ -192,13 +194,45 @@ TEST(TextExport, LeavesTheScreenAndThePageAsTheyWereAndShowsTheMessageMeanwhile)
         for (int row = 1; row <= ScreenRows; ++row) {
             for (int column = 1; column <= ScreenColumns; ++column) {
                 SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(column));
-                if (row == 23 && column >= 65 && column <= 75) {
-                    EXPECT_EQ(CellAt(run.console.screen, row, column), (Cell{' ', RemovedAttribute}));
-                } else {
-                    ASSERT_EQ(CellAt(run.console.screen, row, column), CellAt(without, row, column));
-                }
+                ASSERT_EQ(CellAt(run.console.screen, row, column), CellAt(without, row, column));
             }
         }
+    }
+}
+
+// An export that succeeds says on row 25, in light cyan, how many pages it
+// wrote and to which file (one of another letter case is the one written);
+// the next key takes that away, and row 25 shows what it held before.
+TEST(TextExport, SaysOnRow25HowManyPagesItWroteUntilTheNextKey) {
+    const struct {
+        const char* what;
+        int pages;
+        const char* existing;  // a file there before, or ""
+        std::string said;
+    } cases[] = {
+        {"one page", 1, "", "VRT.TXT: 1 page written"},
+        {"thirteen pages", 13, "", "VRT.TXT: 13 pages written"},
+        {"over a vrt.txt of small letters", 2, "vrt.txt", "vrt.txt: 2 pages written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewerRun run(TestLayout(1, 2, 1, 2, {"T"}));
+        run.WritePages(NumberedPages(run.layout, "P", c.pages));
+        if (*c.existing != '\0') WriteFile(c.existing, "old");
+        SetColour(run.console.screen, 7, 0);
+        MoveCursor(run.console.screen, ScreenRows, 1);
+        WriteText(run.console.screen, "held before");
+        const Screen before = run.console.screen;
+        Screen said;
+        run.beforeKey[2] = [&run, &said] { said = run.console.screen; };
+        run.Keys({KeyF5});
+        Pause(run.script, 1500);
+        run.Keys({"x"});
+        EXPECT_FALSE(run.Returns());
+        EXPECT_EQ(ScreenRowText(said, ScreenRows), FitField(c.said, ScreenColumns));
+        EXPECT_EQ(ReadScreenColour(said, ScreenRows, 1), 11);
+        EXPECT_EQ(ScreenRowText(run.console.screen, ScreenRows), ScreenRowText(before, ScreenRows));
+        EXPECT_EQ(run.script.buzzes, 0);
     }
 }
 
@@ -285,8 +319,8 @@ TEST(TextExport, AFailedExportKeepsTheEarlierFileAndSaysWhy) {
             EXPECT_EQ(ReadScreenColour(run.console.screen, 25, 1), FailureAttribute);
             EXPECT_EQ(run.script.buzzes, 1);
             EXPECT_GE(watch.presentsShowingIt, 1);
-            EXPECT_EQ(Text(run.console.screen, 23, 65, 11), std::string(11, ' '));
-            EXPECT_EQ(ReadScreenColour(run.console.screen, 23, 65), RemovedAttribute);
+            EXPECT_EQ(ScreenRowText(run.console.screen, 23), LastHelpLine) << "the help line is back";
+            EXPECT_EQ(ReadScreenColour(run.console.screen, 23, 65), HelpAttribute);
             EXPECT_EQ(run.page.name, FitField("N2", NameWidth)) << "the page shown is read back";
         });
     }
@@ -357,13 +391,19 @@ TEST(TextExport, ASuccessfulExportTakesAnEarlierFailureAway) {
                 failureBuzzes = run.script.buzzes;
                 c.undo();
             };
+            // The export that succeeds says so until the next key.
+            std::string writtenRow;
+            run.beforeKey[3] = [&run, &writtenRow] { writtenRow = ScreenRowText(run.console.screen, ScreenRows); };
             run.Keys({KeyF5});
             Pause(run.script, 1500);
             run.Keys({KeyF5});
+            Pause(run.script, 1500);
+            run.Keys({"x"});
             EXPECT_FALSE(run.Returns());
 
             EXPECT_EQ(failureRow, c.failure + std::string(ScreenColumns - c.failure.size(), ' '));
             EXPECT_EQ(failureBuzzes, 1);
+            EXPECT_EQ(writtenRow, FitField("VRT.TXT: 2 pages written", ScreenColumns));
             EXPECT_EQ(ReadFile("VRT.TXT"), ExportOfNumberedPages("P", 2));
             for (int column = 1; column <= ScreenColumns; ++column) {
                 EXPECT_EQ(CellAt(run.console.screen, ScreenRows, column), CellAt(before, ScreenRows, column))
@@ -414,8 +454,8 @@ TEST(TextExport, AVrtTxtThatIsALinkOrAPipeIsNotWritten) {
         EXPECT_EQ(ReadScreenColour(run.console.screen, 25, 1), FailureAttribute);
         EXPECT_EQ(run.script.buzzes, 1);
         EXPECT_GE(watch.presentsShowingIt, 1);
-        EXPECT_EQ(Text(run.console.screen, 23, 65, 11), std::string(11, ' '));
-        EXPECT_EQ(ReadScreenColour(run.console.screen, 23, 65), RemovedAttribute);
+        EXPECT_EQ(ScreenRowText(run.console.screen, 23), LastHelpLine) << "the help line is back";
+        EXPECT_EQ(ReadScreenColour(run.console.screen, 23, 65), HelpAttribute);
     }
 }
 

@@ -393,5 +393,50 @@ TEST(TotalsScreen, NeverWritesThePageFile) {
     EXPECT_EQ(DirectoryNames(), std::vector<std::string>{TestPageFileName});
 }
 
+// Back in the viewer from a page chosen in the list of cell (2, 3), F6
+// opens the totals on that cell again, and Enter its list on that page's
+// line. Left by Esc, or opened afresh, they start at the first cell of the
+// column screen, and the list at its first line.
+TEST(TotalsScreen, BackFromAListedPageTheTotalsAndTheListOpenWhereTheyWereLeft) {
+    const DatabaseLayout layout = TestLayout(3, 6, 3, 4);
+    std::vector<PageRecord> pages;
+    for (int n = 1; n <= 4; ++n) pages.push_back(TestPage(layout, "P" + std::to_string(n), "D", {{1, 1}, {2, 3}}));
+    // Cell (2, 3)'s block starts at column 14, cell (1, 1)'s at 6; the
+    // totals' stars stand either side of its count.
+    const std::vector<std::string> toCell23AndPage3 = {KeyF6,  KeyDown, KeyRight, KeyRight,
+                                                       KeyEnter, KeyDown, KeyDown, KeyEnter};
+    const struct {
+        const char* what;
+        std::vector<std::string> between;  // in the viewer, back from page 3
+        int starRow, starColumn;           // the totals' left star after F6
+        std::string heading;
+        int chosen;  // the page chosen when the list opens
+    } cases[] = {
+        {"at once", {}, 3, 14, " 4 pages mark R2 / C3", 3},
+        {"after moving through the pages", {KeyPageUp, KeyPageUp}, 3, 14, " 4 pages mark R2 / C3", 3},
+        {"after the totals were left by Esc", {KeyF6, KeyEsc}, 2, 6, " 4 pages mark R1 / C1", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewerRun run(layout);
+        run.WritePages(PageFileBytes(pages));
+        run.Keys(toCell23AndPage3);
+        run.Keys(c.between);
+        const int f6 = static_cast<int>(toCell23AndPage3.size() + c.between.size()) + 1;
+        Screen totals;
+        Screen list;
+        run.beforeKey[f6 + 1] = [&run, &totals] { totals = run.console.screen; };
+        run.beforeKey[f6 + 2] = [&run, &list] { list = run.console.screen; };
+        run.Keys({KeyF6, KeyEnter, "x"});
+        EXPECT_FALSE(run.Returns());
+        EXPECT_EQ(ReadScreenChar(totals, c.starRow, c.starColumn), '*');
+        EXPECT_EQ(ReadScreenChar(totals, c.starRow, c.starColumn + 4), '*');
+        EXPECT_EQ(BodyText(list, 3), FitField(c.heading, 55));
+        const int chosenRow = 3 + c.chosen;
+        EXPECT_EQ(ReadScreenColour(list, chosenRow, 20), ChosenAttribute);
+        EXPECT_EQ(BodyText(list, chosenRow), ListLine(c.chosen, "P" + std::to_string(c.chosen), "D"));
+    }
+}
+
 }  // namespace
 }  // namespace vrt

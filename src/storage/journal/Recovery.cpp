@@ -14,6 +14,7 @@
 #include "storage/FileMoves.h"
 #include "storage/FileNames.h"
 #include "storage/FileWrites.h"
+#include "storage/PageFileEnd.h"
 #include "storage/ParameterFile.h"
 #include "storage/RegularFiles.h"
 #include "storage/journal/ChangeWords.h"
@@ -114,6 +115,30 @@ Outcome RecoverInPlace(Situation& situation, RecoveryMode mode) {
         FileResult written = WriteAllAt(page.fd, entry.after, offset);
         if (written && Calls().fdatasync(page.fd) != 0) written = {errno};
         if (!written) Fail(situation, pagePath, written.error);
+        return Outcome::Finish;
+    }
+    return Outcome::Finish;
+}
+
+// A record put at the page file's end or cut off it, in place: how far the
+// file reached tells whether the change was made, and one cut off on the way
+// is finished. Looked at first without the lock, as a mark is.
+Outcome RecoverEndChange(Situation& situation, RecoveryMode mode) {
+    const JournalEntry& entry = situation.entry;
+    const long long recordLength = RecordLength(situation.layout.rowCount, situation.layout.columnCount);
+    const std::string pagePath = ResolveFileName(situation.layout.pageFileName);
+    for (const bool changing : {false, true}) {
+        int error = 0;
+        Descriptor page;
+        page.fd = OpenRegularFile(pagePath, changing ? O_RDWR : O_RDONLY, error);
+        if (page.fd < 0) return Outcome::Settled;
+        if (changing && TryLock(page.fd, LockHolder::Editor) == LockState::HeldElsewhere) return Outcome::Settled;
+        if (StateOfEndChange(page.fd, entry, recordLength) != EndChange::CutOff) return Outcome::Settled;
+        if (mode == RecoveryMode::Report) return Outcome::Finish;
+        if (!changing) continue;
+        if (FileResult finished = FinishEndChange(page.fd, entry, recordLength); !finished) {
+            Fail(situation, pagePath, finished.error);
+        }
         return Outcome::Finish;
     }
     return Outcome::Finish;
@@ -379,7 +404,9 @@ Recovery RecoverLastChange(const std::string& parameterFileName, RecoveryMode mo
         if (!LoadParameterFile(situation.layout).empty() || situation.layout.pageFileName.empty()) return {};
         const EntryKind kind = situation.entry.kind;
         const bool inPlace = kind == EntryKind::Mark || kind == EntryKind::Fields || kind == EntryKind::Record;
-        outcome = inPlace ? RecoverInPlace(situation, mode) : RecoverReplacement(situation, mode);
+        outcome = inPlace                      ? RecoverInPlace(situation, mode)
+                  : MadeAtEnd(situation.entry) ? RecoverEndChange(situation, mode)
+                                               : RecoverReplacement(situation, mode);
     }
     Recovery& recovery = situation.recovery;
     if (outcome == Outcome::Settled) return recovery;

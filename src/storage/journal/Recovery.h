@@ -3,8 +3,9 @@
 // change, when it was cut off by a crash, a kill or a power cut, is finished
 // or undone, whichever leaves the database whole. A change that reached the
 // disk needs nothing; one whose entry reached it but not the change is made
-// (a mark, a name line) or taken as undone (a page file or a database that
-// was being replaced: the old files are still whole, or are put back).
+// (a mark, a name line, a page put after the last or the last cut off) or
+// taken as undone (a page file or a database that was being replaced: the
+// old files are still whole, or are put back).
 
 #include <string>
 
