@@ -12,7 +12,7 @@
 
 #include "app/Program.h"
 #include "console/Cp437.h"
-#include "console/TerminalPlatform.h"
+#include "console/terminal/TerminalPlatform.h"
 
 namespace {
 

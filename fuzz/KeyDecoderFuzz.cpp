@@ -21,7 +21,7 @@
 #include "FuzzSupport.h"
 #include "console/Cp437.h"
 #include "console/Keys.h"
-#include "console/TerminalKeys.h"
+#include "console/terminal/input/TerminalKeys.h"
 
 namespace vrt {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "app/Program.h"
 #include "console/Clock.h"
-#include "console/TerminalPlatform.h"
+#include "console/terminal/TerminalPlatform.h"
 
 namespace {
 

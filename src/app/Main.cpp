@@ -8,7 +8,7 @@
 
 #include "Version.h"
 #include "app/Program.h"
-#include "console/TerminalPlatform.h"
+#include "console/terminal/TerminalPlatform.h"
 
 namespace {
 

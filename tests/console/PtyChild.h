@@ -17,7 +17,7 @@
 #include <string>
 
 #include "console/Platform.h"
-#include "console/TerminalPlatform.h"
+#include "console/terminal/TerminalPlatform.h"
 
 namespace vrt {
 

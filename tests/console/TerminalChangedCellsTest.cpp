@@ -1,4 +1,4 @@
-#include "console/TerminalChangedCells.h"
+#include "console/terminal/output/TerminalChangedCells.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

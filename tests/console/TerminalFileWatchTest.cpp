@@ -21,8 +21,8 @@
 
 #include "PtyChild.h"
 #include "console/Keys.h"
-#include "console/TerminalFileWatch.h"
-#include "console/TerminalWatchCalls.h"
+#include "console/terminal/TerminalFileWatch.h"
+#include "console/terminal/TerminalWatchCalls.h"
 #include "support/TempDirectory.h"
 
 namespace vrt {

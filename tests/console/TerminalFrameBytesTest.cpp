@@ -1,4 +1,4 @@
-#include "console/TerminalFrameBytes.h"
+#include "console/terminal/output/TerminalFrameBytes.h"
 
 #include <gtest/gtest.h>
 

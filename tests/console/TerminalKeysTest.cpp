@@ -1,4 +1,4 @@
-#include "console/TerminalKeys.h"
+#include "console/terminal/input/TerminalKeys.h"
 
 #include <gtest/gtest.h>
 

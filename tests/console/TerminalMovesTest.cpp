@@ -1,4 +1,4 @@
-#include "console/TerminalMoves.h"
+#include "console/terminal/output/TerminalMoves.h"
 
 #include <gtest/gtest.h>
 

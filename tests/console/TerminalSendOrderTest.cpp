@@ -1,4 +1,4 @@
-#include "console/TerminalSendOrder.h"
+#include "console/terminal/output/TerminalSendOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "console/TerminalChangedCells.h"
+#include "console/terminal/output/TerminalChangedCells.h"
 
 namespace vrt {
 

@@ -1,4 +1,4 @@
-#include "console/TerminalUtf8.h"
+#include "console/terminal/input/TerminalUtf8.h"
 
 namespace vrt {
 

@@ -1,10 +1,10 @@
-#include "console/TerminalPaste.h"
+#include "console/terminal/input/TerminalPaste.h"
 
 #include <algorithm>
 
 #include "console/Cp437.h"
 #include "console/Keys.h"
-#include "console/TerminalUtf8.h"
+#include "console/terminal/input/TerminalUtf8.h"
 
 namespace vrt {
 

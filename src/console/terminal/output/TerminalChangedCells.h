@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/Screen.h"
-#include "console/TerminalColours.h"
-#include "console/TerminalMoves.h"
+#include "console/terminal/TerminalColours.h"
+#include "console/terminal/output/TerminalMoves.h"
 
 namespace vrt {
 

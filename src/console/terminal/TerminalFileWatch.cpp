@@ -1,4 +1,4 @@
-#include "console/TerminalFileWatch.h"
+#include "console/terminal/TerminalFileWatch.h"
 
 #include <linux/magic.h>
 #include <sys/inotify.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "console/TerminalWatchCalls.h"
+#include "console/terminal/TerminalWatchCalls.h"
 
 namespace vrt {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/TerminalMoves.h"
+#include "console/terminal/output/TerminalMoves.h"
 
 namespace vrt {
 

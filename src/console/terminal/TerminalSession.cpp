@@ -1,6 +1,6 @@
 #define NCURSES_WIDECHAR 1
 
-#include "console/TerminalSession.h"
+#include "console/terminal/TerminalSession.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/TerminalInput.h"
-#include "console/TerminalOutput.h"
+#include "console/terminal/input/TerminalInput.h"
+#include "console/terminal/output/TerminalOutput.h"
 
 namespace vrt {
 

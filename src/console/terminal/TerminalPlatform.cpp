@@ -9,7 +9,7 @@
 // program. The kernel's events for the watched files (TerminalFileWatch) wake
 // the same wait; waitKey returns them as KeyFilesChanged, a burst as one.
 
-#include "console/TerminalPlatform.h"
+#include "console/terminal/TerminalPlatform.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -24,11 +24,11 @@
 
 #include "console/Keys.h"
 #include "console/Random.h"
-#include "console/TerminalClock.h"
-#include "console/TerminalFileWatch.h"
-#include "console/TerminalInput.h"
-#include "console/TerminalOutput.h"
-#include "console/TerminalSession.h"
+#include "console/terminal/TerminalClock.h"
+#include "console/terminal/TerminalFileWatch.h"
+#include "console/terminal/TerminalSession.h"
+#include "console/terminal/input/TerminalInput.h"
+#include "console/terminal/output/TerminalOutput.h"
 
 namespace vrt {
 

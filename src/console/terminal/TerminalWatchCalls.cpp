@@ -1,4 +1,4 @@
-#include "console/TerminalWatchCalls.h"
+#include "console/terminal/TerminalWatchCalls.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>

@@ -19,7 +19,7 @@
 
 #define NCURSES_WIDECHAR 1
 
-#include "console/TerminalChangedCells.h"
+#include "console/terminal/output/TerminalChangedCells.h"
 
 #include <termios.h>
 
@@ -32,8 +32,8 @@
 #include <string>
 
 #include "console/Cp437.h"
-#include "console/TerminalDraw.h"
-#include "console/TerminalFrameBytes.h"
+#include "console/terminal/output/TerminalDraw.h"
+#include "console/terminal/output/TerminalFrameBytes.h"
 
 namespace vrt {
 

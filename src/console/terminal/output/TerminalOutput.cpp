@@ -1,6 +1,6 @@
 #define NCURSES_WIDECHAR 1
 
-#include "console/TerminalOutput.h"
+#include "console/terminal/output/TerminalOutput.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "console/TerminalChangedCells.h"
-#include "console/TerminalClock.h"
-#include "console/TerminalDraw.h"
+#include "console/terminal/TerminalClock.h"
+#include "console/terminal/output/TerminalChangedCells.h"
+#include "console/terminal/output/TerminalDraw.h"
 
 namespace vrt {
 

@@ -1,6 +1,6 @@
 #define NCURSES_WIDECHAR 1
 
-#include "console/TerminalInput.h"
+#include "console/terminal/input/TerminalInput.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "console/Keys.h"
-#include "console/TerminalClock.h"
-#include "console/TerminalKeys.h"
-#include "console/TerminalSession.h"
+#include "console/terminal/TerminalClock.h"
+#include "console/terminal/TerminalSession.h"
+#include "console/terminal/input/TerminalKeys.h"
 
 namespace vrt {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/Screen.h"
-#include "console/TerminalColours.h"
+#include "console/terminal/TerminalColours.h"
 
 namespace vrt {
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/TerminalPaste.h"
+#include "console/terminal/input/TerminalPaste.h"
 
 namespace vrt {
 

@@ -1,6 +1,6 @@
 #define NCURSES_WIDECHAR 1
 
-#include "console/TerminalDraw.h"
+#include "console/terminal/output/TerminalDraw.h"
 
 #include <ncursesw/curses.h>
 

@@ -1,4 +1,4 @@
-#include "console/TerminalColours.h"
+#include "console/terminal/TerminalColours.h"
 
 #include <array>
 

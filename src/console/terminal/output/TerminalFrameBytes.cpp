@@ -1,10 +1,10 @@
-#include "console/TerminalFrameBytes.h"
+#include "console/terminal/output/TerminalFrameBytes.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "console/TerminalSendOrder.h"
+#include "console/terminal/output/TerminalSendOrder.h"
 
 namespace vrt {
 

@@ -1,4 +1,4 @@
-#include "console/TerminalMouse.h"
+#include "console/terminal/input/TerminalMouse.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "console/TerminalKeys.h"
+#include "console/terminal/input/TerminalKeys.h"
 
 #include <algorithm>
 #include <array>
 
 #include "console/Cp437.h"
 #include "console/Keys.h"
-#include "console/TerminalMouse.h"
-#include "console/TerminalUtf8.h"
+#include "console/terminal/input/TerminalMouse.h"
+#include "console/terminal/input/TerminalUtf8.h"
 
 namespace vrt {
 
