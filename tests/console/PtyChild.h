@@ -58,9 +58,9 @@ struct PtyChild {
     PtyChild(const PtyChild&) = delete;
     PtyChild& operator=(const PtyChild&) = delete;
 
-    explicit PtyChild(ChildBody body, const TerminalOptions& options = {}) {
+    explicit PtyChild(ChildBody body, const TerminalOptions& options = {}, int rows = 25) {
         winsize size{};
-        size.ws_row = 25;
+        size.ws_row = static_cast<unsigned short>(rows);
         size.ws_col = 80;
         int ends[2];
         if (openpty(&master, &terminal, nullptr, nullptr, &size) != 0 || pipe(ends) != 0) return;

@@ -16,6 +16,7 @@
 #include "console/terminal/TerminalClock.h"
 #include "console/terminal/output/TerminalChangedCells.h"
 #include "console/terminal/output/TerminalDraw.h"
+#include "console/terminal/output/TerminalLastRow.h"
 
 namespace vrt {
 
@@ -52,6 +53,8 @@ CursorPlace CursorOf(const Screen& screen) {
 struct OutputState {
     ScreenCells wanted{};     // the last screen handed to present
     CursorPlace cursor;       // and its cursor
+    ScreenCells overlaid{};   // the model with row 25 over row 24 (TerminalLastRow)
+    LastRowState lastRow;
     ScreenCells shown{};      // what the terminal shows
     bool cursorShown = false;  // whether the terminal shows its cursor
     bool shownValid = false;  // false: the next frame is drawn whole
@@ -85,16 +88,17 @@ void Flush() {
     const bool whole = !output.shownValid;
     if (whole) werase(stdscr);
     const int rows = std::min(ScreenRows, output.rows);
+    const ScreenCells& cells = CellsToShow(output.lastRow, output.wanted, output.rows, output.overlaid);
     std::vector<int> changed;
     for (int index = 0; index < rows * ScreenColumns; ++index) {
-        if (whole || output.wanted[index] != output.shown[index]) changed.push_back(index);
+        if (whole || cells[index] != output.shown[index]) changed.push_back(index);
     }
-    if (!whole && CanSendDirectly(output.wanted, changed)) {
-        SendDirectly(output.wanted, changed, output.rows, output.columns);
+    if (!whole && CanSendDirectly(cells, changed)) {
+        SendDirectly(cells, changed, output.rows, output.columns);
     } else {
-        DrawCells(output.wanted, changed, false);
+        DrawCells(cells, changed, false);
     }
-    for (int index : changed) output.shown[index] = output.wanted[index];
+    for (int index : changed) output.shown[index] = cells[index];
     const bool changedAny = whole || !changed.empty();
     if (whole) clearok(curscr, TRUE);
     output.shownValid = true;
@@ -170,6 +174,7 @@ void StartOutput() {
     doupdate();
     output.wanted.fill(Cell{});
     output.cursor = CursorPlace{};
+    output.lastRow = LastRowState{};
     output.pending = false;
     output.presented = false;
     output.lastFrameMs = -1e9;
@@ -178,6 +183,7 @@ void StartOutput() {
 void Present(const Screen& screen) {
     const CursorPlace cursor = CursorOf(screen);
     if (std::memcmp(output.wanted.data(), screen.cells.data(), sizeof output.wanted) != 0 || cursor != output.cursor) {
+        NoteModel(output.lastRow, output.wanted, screen.cells);
         output.wanted = screen.cells;
         output.cursor = cursor;
         output.pending = true;
@@ -203,6 +209,8 @@ void RingBell() { beep(); }
 void NoteActivity() {
     output.lastActivityMs = NowMs();
     output.answerDue = true;
+    // Only a terminal of 24 rows showed row 25 over row 24.
+    if (NoteKeyRead(output.lastRow) && output.rows == ScreenRows - 1) output.pending = true;
 }
 
 int InputWaitMs() {

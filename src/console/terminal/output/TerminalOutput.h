@@ -6,9 +6,10 @@
 // goes out when pollKey or sleepMs next run, or before a wait for a key.
 // Every frame but a whole redraw is sent by the driver itself
 // (TerminalChangedCells), a whole redraw through curses' update. A resize, a
-// resume or a return from "too small" redraws whole. The terminal's cursor
-// is hidden, except where the model asks for it (cursorVisible): there it is
-// shown once the frame is out.
+// resume or a return from "too small" redraws whole. On a terminal of 24
+// rows a message on row 25 shows over row 24 until the next key
+// (TerminalLastRow). The terminal's cursor is hidden, except where the model
+// asks for it (cursorVisible): there it is shown once the frame is out.
 
 #include "console/Screen.h"
 
