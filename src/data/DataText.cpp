@@ -144,4 +144,6 @@ std::string Counted(long long count, const std::string& one, const std::string& 
     return std::to_string(count) + " " + (count == 1 ? one : many.empty() ? one + "s" : many);
 }
 
+std::string Quoted(std::string_view text) { return "\"" + Printable(text) + "\""; }
+
 }  // namespace vrt

@@ -31,6 +31,8 @@ Cp437Conversion Cp437FromUtf8(std::string_view text);
 // A file name or text fit to quote in a message on a terminal: control
 // bytes as \xNN.
 std::string Printable(std::string_view text);
+// A text quoted for a message, control bytes as \xNN.
+std::string Quoted(std::string_view text);
 // Bytes 0-31 and 127, which no text the screens show should hold.
 inline bool IsControlByte(unsigned char byte) { return byte < 32 || byte == 127; }
 // "1 page", "2 pages"; many for a plural other than one + "s".

@@ -49,6 +49,7 @@
 #include <thread>
 #include <vector>
 
+#include "StraceCalls.h"
 #include "Tmux.h"
 
 namespace e2e {
@@ -1082,30 +1083,6 @@ TEST(Crash, InsertAndDeleteOnAHundredThousandPagesCutOffLeaveTheOldFileOrTheNewO
 constexpr const char* OverwriteTraced = "/^(rename|renameat|renameat2|fsync|fdatasync)$";
 // The database setup makes in its place: one row, one column.
 constexpr const char* OverwrittenParameters = "L.@#@\r\n 1 \r\n 6 \r\n 1 \r\n 3 \r\nR\r\nC\r\n";
-
-// A call of the overwrite that a kill can come at: the nth of its system
-// call since vrt started, as strace counts them.
-struct TracedCall {
-    std::string name;
-    int n = 0;
-    std::string line;  // as strace wrote it
-};
-
-// The calls strace wrote, one a line ("PID name(arguments) = result").
-std::vector<TracedCall> TracedCalls(const std::string& log) {
-    std::vector<TracedCall> calls;
-    std::map<std::string, int> counts;
-    std::size_t from = 0;
-    for (std::size_t end; (end = log.find('\n', from)) != std::string::npos; from = end + 1) {
-        std::string line = log.substr(from, end - from);
-        line.erase(0, line.find_first_not_of("0123456789 "));
-        const std::size_t paren = line.find('(');
-        if (paren == std::string::npos || line.rfind("+++", 0) == 0) continue;
-        const std::string name = line.substr(0, paren);
-        calls.push_back({name, ++counts[name], line});
-    }
-    return calls;
-}
 
 class OverwriteKills {
 public:

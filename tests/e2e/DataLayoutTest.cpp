@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "StraceCalls.h"
 #include "Tmux.h"
 
 namespace e2e {
@@ -134,28 +135,6 @@ TEST(DataLayout, AnOpenViewerTakesTheNewLayout) {
 constexpr const char* Traced = "/^(rename|renameat|renameat2|link|linkat|unlink|unlinkat|fsync|fdatasync)$";
 constexpr int LargeTimeoutMs = 60000;
 
-// A call the change can be killed at: the nth of its system call, as strace
-// counts them.
-struct TracedCall {
-    std::string name;
-    int n = 0;
-    std::string line;  // as strace wrote it
-};
-
-std::vector<TracedCall> TracedCalls(const std::string& log) {
-    std::vector<TracedCall> calls;
-    std::map<std::string, int> counts;
-    std::size_t from = 0;
-    for (std::size_t end; (end = log.find('\n', from)) != std::string::npos; from = end + 1) {
-        std::string line = log.substr(from, end - from);
-        line.erase(0, line.find_first_not_of("0123456789 "));
-        const std::size_t paren = line.find('(');
-        if (paren == std::string::npos || line.rfind("+++", 0) == 0 || line.rfind("---", 0) == 0) continue;
-        const std::string name = line.substr(0, paren);
-        calls.push_back({name, ++counts[name], line});
-    }
-    return calls;
-}
 
 bool IsTemporary(const std::string& name) {
     return name.rfind(".vrt-", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp";

@@ -19,7 +19,6 @@ void Hold(LineChecks& checks, std::size_t column, std::string reason) {
     checks.held.push_back(HeldRefusal{column + 1, std::move(reason)});
 }
 
-std::string Quoted(std::string_view text) { return "\"" + Printable(text) + "\""; }
 
 bool PageNumber(std::string_view text, long long& number) {
     text = TrimBlanks(text);

@@ -42,8 +42,6 @@ struct LineChecks {
 // column from 0.
 void Hold(LineChecks& checks, std::size_t column, std::string reason);
 
-// A text quoted for a message, control bytes as \xNN.
-std::string Quoted(std::string_view text);
 
 // A page number: a whole number of 1 or more, blanks around it dropped.
 bool PageNumber(std::string_view text, long long& number);

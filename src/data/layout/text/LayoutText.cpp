@@ -58,8 +58,6 @@ long long PlainNumber(std::string_view text) {
     return std::stoll(std::string(text));
 }
 
-std::string Quoted(std::string_view text) { return "\"" + Printable(text) + "\""; }
-
 std::string AtLine(long long line) { return "line " + std::to_string(line) + ": "; }
 
 // An old title that no control byte spoils is kept as it is while it shows
